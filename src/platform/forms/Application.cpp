@@ -1,0 +1,63 @@
+#include "platform/forms/Application.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/forms/Form.h"
+#include "platform/forms/HandlerDepth.h"
+
+namespace velmora::forms {
+
+Application::Application(EventLoop& loop, Toolkit* toolkit) : loop_(loop), toolkit_(toolkit) {
+  // Unloaded forms live on until no handler of theirs can still be running.
+  setOutermostHandlerDone([this] { graveyard_.clear(); });
+}
+
+Application::~Application() {
+  setOutermostHandlerDone(nullptr);
+  graveyard_.clear();
+}
+
+void Application::MsgBox(const std::string& prompt) {
+  if (msgBoxHandler_)
+    msgBoxHandler_(title_, prompt);
+  else if (toolkit_)
+    toolkit_->messageBox(title_, prompt);
+  else
+    std::fprintf(stderr, "%s: %s\n", title_.c_str(), prompt.c_str());
+}
+
+void Application::DoEvents() { loop_.doEvents(); }
+
+void Application::End() {
+  if (ended_) return;
+  ended_ = true;
+  const std::vector<Form*> open = forms_;
+  for (Form* f : open) f->tearDown();
+  loop_.quit();
+  if (exitHandler_) {
+    exitHandler_();
+    return;
+  }
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+Twips Application::ScreenWidth() const {
+  return static_cast<Twips>((toolkit_ ? toolkit_->screenWidthPixels() : screenW_) * kTwipsPerPixel);
+}
+
+Twips Application::ScreenHeight() const {
+  return static_cast<Twips>((toolkit_ ? toolkit_->screenHeightPixels() : screenH_) * kTwipsPerPixel);
+}
+
+void Application::registerForm(Form& f) { forms_.push_back(&f); }
+void Application::unregisterForm(Form& f) { std::erase(forms_, &f); }
+
+void Application::dispose(std::unique_ptr<Form> form) {
+  graveyard_.push_back(std::move(form));
+  if (handlerDepth() == 0) graveyard_.clear();
+}
+
+}  // namespace velmora::forms

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/forms/Control.h"
+#include "platform/forms/Peers.h"
+#include "platform/forms/Types.h"
+
+namespace velmora::forms {
+
+class Application;
+class CommandButton;
+class Timer;
+
+// The space the window manager's frame takes around the client area, in twips.
+struct FrameExtents {
+  Twips left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// A window with its controls. Created and loaded on first use (FormInstance), shown modeless,
+// hidden, unloaded. The subclass declares its controls as members and overrides Form_Load and the
+// other form events; control events are connected in its constructor.
+class Form {
+ public:
+  Form(Application& app, std::string name);
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  Application& app() const { return app_; }
+  const std::string& name() const { return name_; }
+
+  // --- lifecycle ---
+  // Attaches the peers and runs Form_Load; does nothing when already loaded.
+  void Load();
+  bool loaded() const { return loaded_; }
+  void Show();
+  void Hide();
+  bool Visible() const { return visible_; }
+  void setVisible(bool v);
+  // Unloads the window: it disappears, its timers stop, and the next use creates it afresh.
+  void Unload();
+  // Ends the form's life on screen without any event (Unload and the application's End use it).
+  void tearDown();
+
+  // --- properties ---
+  const std::string& Caption() const { return caption_; }
+  void setCaption(std::string c);
+  BorderStyle borderStyle() const { return border_; }
+  void setBorderStyle(BorderStyle b) { border_ = b; }
+  Color BackColor() const { return backColor_; }
+  void setBackColor(Color c) { backColor_ = c; }
+  // A compiled-in picture drawn unscaled from the top-left corner of the client area.
+  const std::string& backgroundPicture() const { return picture_; }
+  void setBackgroundPicture(std::string p) { picture_ = std::move(p); }
+  const std::string& icon() const { return icon_; }
+  void setIcon(std::string i) { icon_ = std::move(i); }
+  Font& defaultFont() { return font_; }
+
+  // Outer size and position, frame included.
+  Twips Left() const { return left_; }
+  Twips Top() const { return top_; }
+  Twips Width() const { return clientWidth_ + frame_.left + frame_.right; }
+  Twips Height() const { return clientHeight_ + frame_.top + frame_.bottom; }
+  void setLeft(Twips v);
+  void setTop(Twips v);
+  void setWidth(Twips v);
+  void setHeight(Twips v);
+  Twips ScaleWidth() const { return clientWidth_; }
+  Twips ScaleHeight() const { return clientHeight_; }
+  // Design size of the client area; a peer reports the real size through peerResized.
+  void setClientSize(Twips w, Twips h);
+  const FrameExtents& frameExtents() const { return frame_; }
+  WindowState windowState() const { return state_; }
+  void setWindowState(WindowState s);
+  MousePointer mousePointer() const { return pointer_; }
+  void setMousePointer(MousePointer p);
+  bool centredAtFirstShow() const { return centred_; }
+  void setCentredAtFirstShow(bool c) { centred_ = c; }
+
+  Control* ActiveControl() const { return focus_; }
+
+  // --- form events ---
+  virtual void Form_Load() {}
+  virtual void Form_Resize() {}
+  // The close box in the caption bar. Unloads the window unless a subclass decides otherwise.
+  virtual void closeBoxPressed() { Unload(); }
+
+  // --- input from the peer, in twips relative to the client area ---
+  void pointerPressed(MouseButton button, Twips x, Twips y);
+  void pointerReleased(MouseButton button, Twips x, Twips y);
+  void pointerMoved(Twips x, Twips y);
+  // Enter and Esc; returns whether a button took the key.
+  bool keyPressed(Key key);
+  void focusMoved(Control* control);
+  void peerResized(Twips clientWidth, Twips clientHeight, FrameExtents frame, WindowState state);
+  void peerMoved(Twips left, Twips top);
+  void closeBoxClicked();
+
+  // --- for the runtime and the peers ---
+  // Every control, bottom of the stacking order first.
+  const std::vector<Control*>& controls() const { return controls_; }
+  void addControl(Control& c);
+  void removeControl(Control& c);
+  void restack(Control& c, bool toBottom);
+  void addTimer(Timer& t);
+  void removeTimer(Timer& t);
+  bool timersLive() const { return loaded_ && !tornDown_; }
+  FormPeer* peer() const { return peer_.get(); }
+  Control* controlAt(Twips x, Twips y) const;
+  Control* capturedControl() const { return captured_; }
+  void setUnloader(std::function<void()> unloader) { unloader_ = std::move(unloader); }
+
+ private:
+  void syncPeer(Property p);
+  CommandButton* defaultButton() const;
+  CommandButton* cancelButton() const;
+
+  Application& app_;
+  std::string name_;
+  std::string caption_;
+  BorderStyle border_ = BorderStyle::Sizable;
+  Color backColor_ = colors::kButtonFace;
+  std::string picture_;
+  std::string icon_;
+  Font font_;
+  Twips left_ = 0, top_ = 0, clientWidth_ = 0, clientHeight_ = 0;
+  FrameExtents frame_;
+  WindowState state_ = WindowState::Normal;
+  MousePointer pointer_ = MousePointer::Default;
+  bool centred_ = false;
+  bool loaded_ = false;
+  bool tornDown_ = false;
+  bool visible_ = false;
+  bool shownBefore_ = false;
+  std::vector<Control*> controls_;
+  std::vector<Timer*> timers_;
+  Control* focus_ = nullptr;
+  Control* captured_ = nullptr;
+  MouseButton capturedButton_ = MouseButton::Left;
+  Twips pressX_ = 0, pressY_ = 0;
+  std::unique_ptr<FormPeer> peer_;
+  std::function<void()> unloader_;
+};
+
+}  // namespace velmora::forms

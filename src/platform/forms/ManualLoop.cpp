@@ -1,0 +1,68 @@
+#include "platform/forms/ManualLoop.h"
+
+#include <stdexcept>
+
+namespace velmora::forms {
+
+EventLoop::TimerId ManualLoop::startTimer(int intervalMs, std::function<void()> tick) {
+  const TimerId id = nextId_++;
+  const int interval = intervalMs < 1 ? 1 : intervalMs;
+  timers_[id] = Entry{interval, now_ + interval, std::move(tick)};
+  return id;
+}
+
+void ManualLoop::stopTimer(TimerId id) { timers_.erase(id); }
+
+void ManualLoop::post(std::function<void()> task) { posted_.push_back(std::move(task)); }
+
+void ManualLoop::runPosted() {
+  while (!posted_.empty()) {
+    auto task = std::move(posted_.front());
+    posted_.pop_front();
+    task();
+  }
+}
+
+bool ManualLoop::fireNextDue(std::int64_t limit) {
+  TimerId best = 0;
+  std::int64_t bestDue = limit + 1;
+  for (const auto& [id, e] : timers_)
+    if (e.due < bestDue) { best = id; bestDue = e.due; }
+  if (best == 0) return false;
+  now_ = bestDue;
+  auto& entry = timers_.at(best);
+  entry.due += entry.interval;
+  // A timer does not fire again while its own tick runs (as on the real loop); a copy keeps the
+  // callback alive if the tick stops its own timer.
+  auto tick = entry.tick;
+  const std::int64_t due = entry.due;
+  entry.due = INT64_MAX;
+  tick();
+  if (auto it = timers_.find(best); it != timers_.end() && it->second.due == INT64_MAX) it->second.due = due;
+  return true;
+}
+
+void ManualLoop::doEvents() {
+  runPosted();
+  while (fireNextDue(now_)) runPosted();
+}
+
+void ManualLoop::waitForEvent() {
+  if (!posted_.empty()) { runPosted(); return; }
+  if (!fireNextDue(INT64_MAX - 1)) throw std::logic_error("ManualLoop: waiting with nothing that could happen");
+  runPosted();
+}
+
+void ManualLoop::run() {
+  quit_ = false;
+  while (!quit_) waitForEvent();
+}
+
+void ManualLoop::advance(std::int64_t ms) {
+  const std::int64_t target = now_ + ms;
+  runPosted();
+  while (fireNextDue(target)) runPosted();
+  now_ = target;
+}
+
+}  // namespace velmora::forms

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/forms/Types.h"
+
+namespace velmora::forms {
+
+class Control;
+class Form;
+
+// The on-screen side of a control. The control holds the state; its peer shows it and reports the
+// user's input back to the runtime (Form::pointer*, TextBox::userEdited and so on).
+class ControlPeer {
+ public:
+  virtual ~ControlPeer() = default;
+  virtual void sync(Property what) = 0;
+  // Draws the control at once, without waiting for the loop (a status line during a long step).
+  virtual void repaintNow() {}
+  virtual void setFocus() {}
+};
+
+class FormPeer {
+ public:
+  virtual ~FormPeer() = default;
+  virtual std::unique_ptr<ControlPeer> createControlPeer(Control& control) = 0;
+  virtual void sync(Property what) = 0;
+  // Called last, after the form has let go of its control peers.
+  virtual void destroy() = 0;
+};
+
+// Makes peers and the few things that belong to the whole screen.
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+  virtual std::unique_ptr<FormPeer> createFormPeer(Form& form) = 0;
+  // A modal message box with one OK button and no icon; returns when the user has confirmed it.
+  virtual void messageBox(const std::string& title, const std::string& text) = 0;
+  virtual int screenWidthPixels() = 0;
+  virtual int screenHeightPixels() = 0;
+};
+
+}  // namespace velmora::forms

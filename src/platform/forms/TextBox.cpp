@@ -1,0 +1,61 @@
+#include "platform/forms/TextBox.h"
+
+#include <algorithm>
+
+#include "platform/forms/Handler.h"
+
+namespace velmora::forms {
+
+namespace {
+// Characters, not bytes, of a UTF-8 text.
+int countChars(const std::string& s) {
+  int n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+}  // namespace
+
+TextBox::TextBox(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), ControlKind::TextBox, container) {
+  setBackColor(colors::kWindow);
+}
+
+int TextBox::length() const { return countChars(text_); }
+
+void TextBox::setText(std::string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  selStart_ = std::min(selStart_, length());
+  selLength_ = 0;
+  changed(Property::Text);
+  raiseChange();
+}
+
+void TextBox::userEdited(std::string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  raiseChange();
+}
+
+void TextBox::setSelStart(int start) {
+  selStart_ = std::clamp(start, 0, length());
+  selLength_ = 0;
+  changed(Property::Selection);
+}
+
+void TextBox::setSelLength(int len) {
+  selLength_ = std::clamp(len, 0, length() - selStart_);
+  changed(Property::Selection);
+}
+
+void TextBox::userSelected(int start, int len) {
+  selStart_ = std::clamp(start, 0, length());
+  selLength_ = std::clamp(len, 0, length() - selStart_);
+}
+
+void TextBox::raiseChange() {
+  if (onChange) runHandler(handlerName("Change"), [&] { onChange(); });
+}
+
+}  // namespace velmora::forms

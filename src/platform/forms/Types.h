@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velmora::forms {
+
+// Positions and sizes of windows and controls, 1/1440 inch; 15 twips make one pixel.
+using Twips = float;
+constexpr float kTwipsPerPixel = 15.0f;
+
+// &H00BBGGRR: blue, green and red bytes.
+using Color = std::uint32_t;
+constexpr Color rgb(int r, int g, int b) {
+  return static_cast<Color>((b & 0xFF) << 16 | (g & 0xFF) << 8 | (r & 0xFF));
+}
+constexpr int redOf(Color c) { return c & 0xFF; }
+constexpr int greenOf(Color c) { return (c >> 8) & 0xFF; }
+constexpr int blueOf(Color c) { return (c >> 16) & 0xFF; }
+
+namespace colors {
+constexpr Color kBlack = 0x00000000;
+constexpr Color kWhite = 0x00FFFFFF;
+constexpr Color kButtonFace = 0x8000000F;  // system colour: button face
+constexpr Color kWindowText = 0x80000008;  // system colour: window text
+constexpr Color kWindow = 0x80000005;      // system colour: window background
+}  // namespace colors
+
+struct Font {
+  std::string name = "MS Sans Serif";
+  float size = 8.25f;  // points
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  int charset = 0;
+  bool operator==(const Font&) const = default;
+};
+
+enum class MouseButton { Left = 1, Right = 2, Middle = 4 };
+
+struct MouseEvent {
+  MouseButton button = MouseButton::Left;
+  int shift = 0;
+  Twips x = 0;  // relative to the control
+  Twips y = 0;
+};
+
+enum class Key { Enter, Escape };
+
+enum class Alignment { Left = 0, Right = 1, Center = 2 };
+
+// What changed on a control or form; a peer redraws or updates just that.
+enum class Property {
+  Visible,
+  Enabled,
+  Geometry,
+  Caption,
+  Text,
+  Selection,
+  Colors,
+  Font,
+  ToolTip,
+  Picture,
+  Value,
+  Range,
+  Style,
+  Focus,
+  WindowState,
+  MousePointer,
+  Icon,
+};
+
+enum class MousePointer { Default = 0, Hourglass = 11 };
+
+enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
+
+enum class BorderStyle {
+  None = 0,
+  FixedSingle = 1,
+  Sizable = 2,
+  FixedDialog = 3,
+  FixedToolWindow = 4,
+};
+
+}  // namespace velmora::forms

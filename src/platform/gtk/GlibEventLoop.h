@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+
+#include "platform/forms/EventLoop.h"
+
+namespace velmora::gtk {
+
+// The product's event loop: timers, posted tasks and DoEvents on the default GLib main context,
+// the same loop that GTK, WebKitGTK, GStreamer and GIO deliver their events on.
+class GlibEventLoop : public forms::EventLoop {
+ public:
+  GlibEventLoop();
+  ~GlibEventLoop() override;
+
+  TimerId startTimer(int intervalMs, std::function<void()> tick) override;
+  void stopTimer(TimerId id) override;
+  void post(std::function<void()> task) override;
+  void doEvents() override;
+  void waitForEvent() override;
+  void run() override;
+  void quit() override;
+  std::int64_t nowMs() const override;
+
+ private:
+  std::map<TimerId, unsigned> sources_;  // our id -> GLib source id
+  TimerId nextId_ = 1;
+  bool quit_ = false;
+  int runDepth_ = 0;
+};
+
+}  // namespace velmora::gtk

@@ -1,0 +1,60 @@
+#include "platform/html/Addresses.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/basic/RuntimeError.h"
+
+namespace velmora::html {
+
+namespace {
+
+// The scheme at the start of the text ("http" in "http://x"), or empty when there is none. A text
+// like "localhost:8080" has no scheme: a scheme is followed by "//" or is one of those that never are.
+std::string schemeOf(const std::string& text) {
+  std::size_t i = 0;
+  if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return {};
+  while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '+' ||
+                             text[i] == '-' || text[i] == '.'))
+    ++i;
+  if (i >= text.size() || text[i] != ':') return {};
+  std::string scheme = text.substr(0, i);
+  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (text.compare(i + 1, 2, "//") == 0) return scheme;
+  static const char* const opaque[] = {"about", "data", "mailto", "javascript", "view-source", "blob"};
+  for (const char* s : opaque)
+    if (scheme == s) return scheme;
+  return {};
+}
+
+std::string percentEncodePath(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+      out.push_back(static_cast<char>(c));
+    else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string resolveAddress(const std::string& typed) {
+  if (typed.empty()) throw basic::RuntimeError("no address to navigate to");
+  if (!schemeOf(typed).empty()) return typed;
+  std::error_code ec;
+  if (!typed.empty() && (typed[0] == '/' || typed[0] == '~' || typed[0] == '.') &&
+      std::filesystem::exists(typed, ec)) {
+    const auto absolute = std::filesystem::absolute(typed, ec);
+    return "file://" + percentEncodePath(absolute.lexically_normal().string());
+  }
+  return "http://" + typed;
+}
+
+}  // namespace velmora::html

@@ -1,0 +1,79 @@
+#include "platform/html/ScriptedHtmlView.h"
+
+#include "platform/basic/RuntimeError.h"
+#include "platform/html/Addresses.h"
+
+namespace velmora::html {
+
+ScriptedHtmlView::ScriptedHtmlView(forms::Form& form, std::string name, forms::EventLoop& loop)
+    : HtmlView(form, std::move(name)), loop_(loop) {}
+
+void ScriptedHtmlView::Navigate(const std::string& address) {
+  calls.push_back("Navigate " + address);
+  load(resolveAddress(address), true);
+}
+
+void ScriptedHtmlView::GoBack() {
+  calls.push_back("GoBack");
+  if (index_ <= 0) throw basic::RuntimeError("no page to go back to");
+  --index_;
+  load(history_[static_cast<std::size_t>(index_)], false);
+}
+
+void ScriptedHtmlView::GoForward() {
+  calls.push_back("GoForward");
+  if (index_ + 1 >= static_cast<int>(history_.size())) throw basic::RuntimeError("no page to go forward to");
+  ++index_;
+  load(history_[static_cast<std::size_t>(index_)], false);
+}
+
+void ScriptedHtmlView::GoHome() {
+  calls.push_back("GoHome");
+  load(kHomePageUri, true);
+}
+
+void ScriptedHtmlView::Refresh() {
+  calls.push_back("Refresh");
+  if (!location_.empty()) load(location_, false);
+}
+
+void ScriptedHtmlView::Stop() {
+  calls.push_back("Stop");
+  ++generation_;
+  busy_ = false;
+  pending_.clear();
+}
+
+void ScriptedHtmlView::load(const std::string& uri, bool addToHistory) {
+  const std::string target = unreachable.count(uri) ? std::string(kCancelledPageUri) : uri;
+  if (addToHistory) {
+    if (index_ + 1 < static_cast<int>(history_.size())) history_.resize(static_cast<std::size_t>(index_ + 1));
+    history_.push_back(target);
+    index_ = static_cast<int>(history_.size()) - 1;
+  }
+  busy_ = true;
+  pending_ = target;
+  const std::uint64_t generation = ++generation_;
+  if (deliverAutomatically) loop_.post([this, target, generation] { complete(target, generation); });
+}
+
+void ScriptedHtmlView::finishPending() {
+  if (!pending_.empty()) complete(pending_, generation_);
+}
+
+void ScriptedHtmlView::complete(const std::string& uri, std::uint64_t generation) {
+  if (generation != generation_) return;  // stopped or replaced by a newer load
+  pending_.clear();
+  location_ = uri;
+  if (uri == kCancelledPageUri)
+    title_ = kCancelledPageTitle;
+  else if (auto it = titles.find(uri); it != titles.end())
+    title_ = it->second;
+  else
+    title_ = "Page " + uri;
+  for (int i = 0; i < framesPerPage; ++i) raiseNavigateComplete2();
+  busy_ = false;
+  for (int i = 0; i < framesPerPage; ++i) raiseDocumentComplete();
+}
+
+}  // namespace velmora::html

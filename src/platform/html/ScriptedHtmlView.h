@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/forms/EventLoop.h"
+#include "platform/html/HtmlView.h"
+
+namespace velmora::html {
+
+// A stand-in for the HTML view in unit tests. It keeps a history like a browser and reports its
+// page events from the loop, as the real view does. The test decides the pages' titles, which
+// addresses cannot be loaded, how many frames a page reports and which calls fail.
+class ScriptedHtmlView : public HtmlView {
+ public:
+  ScriptedHtmlView(forms::Form& form, std::string name, forms::EventLoop& loop);
+
+  void Navigate(const std::string& address) override;
+  void GoBack() override;
+  void GoForward() override;
+  void GoHome() override;
+  void Refresh() override;
+  void Stop() override;
+  std::string LocationName() const override { return title_; }
+  std::string LocationURL() const override { return location_; }
+  bool Busy() const override { return busy_; }
+
+  // --- the script ---
+  std::map<std::string, std::string> titles;  // resolved address -> page title; else "Page <address>"
+  std::set<std::string> unreachable;          // resolved addresses that end on the cancelled page
+  int framesPerPage = 1;                      // navigation-complete events per load
+  bool deliverAutomatically = true;           // post the events to the loop; else finishPending()
+  std::vector<std::string> calls;             // "Navigate <text>", "GoBack", ... in order
+
+  // Delivers the events of a load that is still pending (with deliverAutomatically off).
+  void finishPending();
+  std::size_t historyLength() const { return history_.size(); }
+  int historyIndex() const { return index_; }
+
+ private:
+  void load(const std::string& uri, bool addToHistory);
+  void complete(const std::string& uri, std::uint64_t generation);
+  forms::EventLoop& loop_;
+  std::vector<std::string> history_;
+  int index_ = -1;
+  std::string title_;
+  std::string location_;
+  bool busy_ = false;
+  std::string pending_;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace velmora::html
