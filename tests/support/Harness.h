@@ -43,3 +43,25 @@ struct Harness {
 };
 
 }  // namespace velmora::testing
+
+#include "platform/forms/Control.h"
+#include "platform/forms/Form.h"
+
+namespace velmora::testing {
+
+// Mouse input as the toolkit reports it: in twips on the form's client area.
+inline void pressOn(forms::Control& c, forms::MouseButton b = forms::MouseButton::Left) {
+  c.form().pointerPressed(b, c.absoluteLeft() + c.Width() / 2, c.absoluteTop() + c.Height() / 2);
+}
+inline void releaseOn(forms::Control& c, forms::MouseButton b = forms::MouseButton::Left) {
+  c.form().pointerReleased(b, c.absoluteLeft() + c.Width() / 2, c.absoluteTop() + c.Height() / 2);
+}
+inline void releaseAt(forms::Form& f, forms::Twips x, forms::Twips y, forms::MouseButton b = forms::MouseButton::Left) {
+  f.pointerReleased(b, x, y);
+}
+inline void clickOn(forms::Control& c, forms::MouseButton b = forms::MouseButton::Left) {
+  pressOn(c, b);
+  releaseOn(c, b);
+}
+
+}  // namespace velmora::testing

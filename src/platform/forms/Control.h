@@ -79,6 +79,9 @@ class Control {
   void ZOrder(bool toBottom = false);
 
   void SetFocus();
+  // Position in the form's keyboard focus order; controls without one follow in creation order.
+  int TabIndex() const { return tabIndex_; }
+  void setTabIndex(int i) { tabIndex_ = i; changed(Property::Focus); }
 
   // Events; the window's code connects its handlers here.
   MouseHandler onMouseDown;
@@ -116,6 +119,7 @@ class Control {
   Color foreColor_ = colors::kWindowText;
   Font font_;
   std::string toolTip_;
+  int tabIndex_ = -1;
   std::unique_ptr<ControlPeer> peer_;
 };
 

@@ -1,0 +1,28 @@
+#include "app/VelmoraApp.h"
+
+namespace velmora::app {
+
+VelmoraApp::VelmoraApp(forms::Application& app, const Services& services)
+    : startlogo(app, [&app, &services, this] {
+        return std::make_unique<Startlogo>(app, services, [this] { velmora->setVisible(true); });
+      }),
+      velmora(app, [&app, &services, this] {
+        return std::make_unique<mainwindow::Velmora>(app, services, static_cast<MainWindowLinks&>(*this));
+      }),
+      siteInfo(app, [&app, this] { return std::make_unique<siteinfo::info>(app, static_cast<PageSource&>(*this)); }),
+      app_(app),
+      services_(services) {}
+
+void VelmoraApp::start() { startlogo->Show(); }
+
+sound::SoundPlayer& VelmoraApp::splashSoundPlayer() { return *startlogo->mp1; }
+siteinfo::info& VelmoraApp::siteInformationWindow() { return *siteInfo; }
+void VelmoraApp::showMailWindow() {}
+void VelmoraApp::showAboutWindow() {}
+
+std::string VelmoraApp::enteredAddress() { return velmora->Text1.Text(); }
+std::string VelmoraApp::pageTitle() { return velmora->WebBrowser1->LocationName(); }
+std::string VelmoraApp::pageLocation() { return velmora->WebBrowser1->LocationURL(); }
+bool VelmoraApp::viewShown() { return velmora->WebBrowser1->Visible(); }
+
+}  // namespace velmora::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/Startlogo.h"
+#include "mainwindow/MainWindowLinks.h"
+#include "mainwindow/Velmora.h"
+#include "platform/Services.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/FormInstance.h"
+#include "siteinfo/PageSource.h"
+#include "siteinfo/info.h"
+
+namespace velmora::app {
+
+// The application's windows, each one default instance created and loaded on first use, and the
+// links between them.
+class VelmoraApp : private mainwindow::MainWindowLinks, private siteinfo::PageSource {
+ public:
+  VelmoraApp(forms::Application& app, const Services& services);
+
+  // Starts the application: the splash window is the startup window.
+  void start();
+
+  forms::FormInstance<Startlogo> startlogo;
+  forms::FormInstance<mainwindow::Velmora> velmora;
+  forms::FormInstance<siteinfo::info> siteInfo;
+
+ private:
+  // MainWindowLinks
+  sound::SoundPlayer& splashSoundPlayer() override;
+  siteinfo::info& siteInformationWindow() override;
+  void showMailWindow() override;
+  void showAboutWindow() override;
+  // PageSource
+  std::string enteredAddress() override;
+  std::string pageTitle() override;
+  std::string pageLocation() override;
+  bool viewShown() override;
+
+  forms::Application& app_;
+  const Services& services_;
+};
+
+}  // namespace velmora::app

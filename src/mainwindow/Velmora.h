@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "mainwindow/MainWindowLinks.h"
+#include "platform/Services.h"
+#include "platform/basic/Int16.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/TextBox.h"
+#include "platform/forms/Timer.h"
+#include "platform/html/HtmlView.h"
+
+namespace velmora::mainwindow {
+
+// The search site, written without scheme: the same text is navigated to and put into the address box.
+inline constexpr const char* kSearchSite = "duckduckgo.com";
+inline constexpr const char* kCaptionPrefix = "Velmora  -  ";
+
+// The main browser window: a frame of picture buttons, the address box, the statistics readout, the
+// logo and five background skins around the HTML view. Its code is split by concern: this file's
+// .cpp holds the controls, the load step and the close sequence; Layout.cpp the layout pass;
+// Navigation.cpp the commands, page events and history; PictureButtons.cpp the pressed images and
+// the buttons that open windows; Skins.cpp the backgrounds.
+class Velmora : public forms::Form {
+ public:
+  Velmora(forms::Application& app, const Services& services, MainWindowLinks& links);
+  ~Velmora() override;
+
+  // Backgrounds first: they lie at the bottom of the stacking order.
+  forms::PictureBox BG1, BG2, BG3, BG4, BG5;
+  std::unique_ptr<html::HtmlView> WebBrowser1;
+  forms::TextBox Text1;
+  forms::CommandButton Command1;
+  forms::PictureBox zurueck, vor, stopb, aktual, startseite, Picture2, Picture1, mail, skins, Picture13;
+  forms::PictureBox Picture4, Picture5, Picture6, Picture7, Picture8, Picture9, Picture10, Picture11,
+      Picture12, Picture14;
+  forms::TextBox Text2, Text3, Text4, Text5;
+  forms::CommandButton Command2;
+  forms::PictureBox Picture3;
+  forms::Timer Timer1, Timer2, Timer3, timTimer;
+
+  // State, all 0 when the window is created.
+  basic::Int16 closeTicks;
+  basic::Int16 backCount;
+  basic::Int16 forwardCount;
+  basic::Int16 loadCount;
+
+  // --- load and close (Velmora.cpp) ---
+  void Form_Load() override;
+  void closeBoxPressed() override;
+  void Picture13_MouseUp();
+  void Timer2_Timer();
+
+  // --- layout (Layout.cpp) ---
+  void Form_Resize() override;
+  void applyLayout();
+
+  // --- navigation (Navigation.cpp) ---
+  void Command1_Click();
+  void zurueck_MouseUp();
+  void vor_MouseUp();
+  void vor_Click();
+  void aktual_MouseUp();
+  void aktual_Click();
+  void stopb_MouseUp();
+  void stopb_Click();
+  void startseite_MouseUp();
+  void Picture2_MouseUp();
+  void WebBrowser1_NavigateComplete2();
+  void WebBrowser1_DocumentComplete();
+  void Timer1_Timer();
+  void timTimer_Timer();
+
+  // --- picture buttons (PictureButtons.cpp) ---
+  void Picture1_MouseUp();
+  void mail_MouseUp();
+  void skins_MouseUp();
+
+  // --- skins (Skins.cpp) ---
+  // Shows background n (1 to 5) and hides the other four.
+  void showBackground(int n);
+
+ private:
+  void initialiseControls();
+  void connectPictureButtons();
+  void connectNavigation();
+  void showPageTitleInCaption();
+
+  MainWindowLinks& links_;
+};
+
+}  // namespace velmora::mainwindow

@@ -1,0 +1,116 @@
+#include "siteinfo/info.h"
+
+namespace velmora::siteinfo {
+
+using namespace forms;
+
+namespace {
+constexpr Color kBlue = 0x00FF0000;
+constexpr Color kGreen = 0x0000FF00;
+}  // namespace
+
+info::info(Application& app, PageSource& page)
+    : Form(app, "info"),
+      Label1(*this, "Label1"),
+      Frame1(*this, "Frame1"),
+      Text1(*this, "Text1"),
+      Frame2(*this, "Frame2"),
+      Text2(*this, "Text2"),
+      Frame3(*this, "Frame3"),
+      Text3(*this, "Text3"),
+      Command2(*this, "Command2"),
+      Command1(*this, "Command1"),
+      page_(page) {
+  setCaption("Site information");
+  setBorderStyle(BorderStyle::FixedDialog);
+  setClientSize(5535, 3870);
+  setCentredAtFirstShow(true);
+  setBackColor(colors::kBlack);
+  setBackgroundPicture("dark-pattern");
+  setIcon("info-icon");
+
+  Label1.Move(120, 120, 5295, 3015);
+  Label1.setCaption("");
+  Label1.setTransparent(true);
+  Label1.setBordered(true);
+
+  const Font heading{"MS Sans Serif", 8.25f, true, false, false, 0};
+  struct Field {
+    Frame& frame;
+    Twips frameTop, frameHeight;
+    const char* caption;
+    TextBox& box;
+    Twips boxTop;
+  };
+  const Field fields[] = {
+      {Frame1, 240, 375, "Site's Title", Text1, 480},
+      {Frame2, 1200, 375, "URL entered", Text2, 1440},
+      {Frame3, 2160, 495, "Location URL", Text3, 2400},
+  };
+  for (const auto& f : fields) {
+    f.frame.Move(240, f.frameTop, 5055, f.frameHeight);
+    f.frame.setCaption(f.caption);
+    f.frame.setBackColor(colors::kBlack);
+    f.frame.setForeColor(kBlue);
+    f.frame.setFont(heading);
+    f.box.Move(240, f.boxTop, 5055, 615);
+    f.box.setMultiLine(true);
+    f.box.setBackColor(kGreen);
+    f.box.setForeColor(colors::kWindowText);
+  }
+
+  Command2.Move(480, 3360, 2535, 315);
+  Command2.setCaption("&Refresh");
+  Command1.Move(3960, 3360, 1095, 315);
+  Command1.setCaption("&Close");
+  for (CommandButton* b : {&Command2, &Command1}) {
+    b->setGraphical(true);
+    b->setBackColor(kGreen);
+  }
+  int tab = 0;
+  for (Control* c : std::initializer_list<Control*>{&Command1, &Text1, &Text2, &Text3, &Command2}) c->setTabIndex(tab++);
+  Command2.onClick = [this] { Command2_Click(); };
+  Command1.onClick = [this] { Command1_Click(); };
+}
+
+void info::fillTitle() {
+  Text1.setText(page_.pageTitle());
+  if (Text1.Text().empty()) Text1.setText(kNoSiteMarker);
+}
+
+void info::fillEnteredAddress() {
+  Text2.setText(page_.enteredAddress());
+  if (page_.enteredAddress().empty()) Text2.setText(kNoUrlMarker);
+}
+
+void info::markInitialAddress() {
+  if (page_.enteredAddress() == kInitialAddress) Text2.setText(kNoUrlMarker);
+}
+
+void info::fillLocation() {
+  Text3.setText(page_.pageLocation());
+  if (Text3.Text().empty()) Text3.setText(kNoLocationMarker);
+}
+
+void info::Form_Load() {
+  fillTitle();
+  fillEnteredAddress();
+  markInitialAddress();
+  fillLocation();
+  if (!page_.viewShown()) Text3.setText(kNoLocationMarker);
+  // The close button has the focus when the window opens.
+  Command1.SetFocus();
+}
+
+// Refresh runs the same steps as the load in another order, without the visibility test: it
+// shows the view's location even while the view is hidden.
+void info::Command2_Click() {
+  fillTitle();
+  fillEnteredAddress();
+  fillLocation();
+  markInitialAddress();
+}
+
+void info::Command1_Click() { Hide(); }
+
+}  // namespace velmora::siteinfo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/TextBox.h"
+#include "siteinfo/PageSource.h"
+
+namespace velmora::siteinfo {
+
+// Marker texts that stand for missing values.
+inline constexpr const char* kNoSiteMarker = "<+- no site loaded or receiving error -+>";
+inline constexpr const char* kNoUrlMarker = "<+- there is no URL specified -+>";
+inline constexpr const char* kNoLocationMarker = "<+- failed to retrieve location URL -+>";
+// The main window's address box before anything was typed or visited; counts as no address.
+inline constexpr const char* kInitialAddress = "<+-TargetURL-+>";
+
+// The site information window: the page's title, the address typed into the main window and the
+// location the view shows. It reads the main window and writes nothing back.
+class info : public forms::Form {
+ public:
+  info(forms::Application& app, PageSource& page);
+
+  forms::Label Label1;
+  forms::Frame Frame1;
+  forms::TextBox Text1;
+  forms::Frame Frame2;
+  forms::TextBox Text2;
+  forms::Frame Frame3;
+  forms::TextBox Text3;
+  forms::CommandButton Command2;
+  forms::CommandButton Command1;
+
+  void Form_Load() override;
+  void Command2_Click();  // Refresh
+  void Command1_Click();  // Close: hides, stays loaded
+
+ private:
+  void fillTitle();
+  void fillEnteredAddress();
+  void markInitialAddress();
+  void fillLocation();
+  PageSource& page_;
+};
+
+}  // namespace velmora::siteinfo
