@@ -1,0 +1,266 @@
+// The forms runtime's own rules: input dispatch, default and cancel buttons, option groups, the
+// form lifecycle, timers on the manual loop, End and the handler boundary. Everything is real; no
+// toolkit is attached.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/basic/Int16.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/FormInstance.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/Handler.h"
+#include "platform/forms/OptionButton.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/TextBox.h"
+#include "platform/forms/Timer.h"
+#include "support/Harness.h"
+
+namespace velmora::forms {
+namespace {
+
+using velmora::testing::Harness;
+
+// A small form whose handlers write what they see into a log.
+class Probe : public Form {
+ public:
+  explicit Probe(Application& app) : Form(app, "Probe") {
+    under.Move(0, 0, 3000, 3000);
+    over.Move(1000, 1000, 1000, 1000);
+    disabled.Move(2000, 0, 500, 500);
+    disabled.setEnabled(false);
+    inFrame.Move(100, 100, 300, 300);
+    frame.Move(4000, 0, 1000, 1000);
+    ok.setDefault(true);
+    cancel.setCancel(true);
+    for (PictureBox* p : {&under, &over, &disabled, &inFrame}) {
+      p->onMouseDown = [this, p](const MouseEvent& e) {
+        log.push_back(p->name() + " down " + std::to_string(static_cast<int>(e.button)));
+        if (hideOnPress) p->setVisible(false);
+      };
+      p->onMouseUp = [this, p](const MouseEvent&) { log.push_back(p->name() + " up"); };
+      p->onMouseMove = [this, p](const MouseEvent&) { log.push_back(p->name() + " move"); };
+      p->onClick = [this, p] { log.push_back(p->name() + " click"); };
+    }
+    for (CommandButton* b : {&ok, &cancel, &other}) b->onClick = [this, b] { log.push_back(b->name() + " click"); };
+    for (OptionButton* o : {&a1, &a2, &b1}) o->onClick = [this, o] { log.push_back(o->name() + " click"); };
+    text.onChange = [this] { log.push_back("text change " + text.Text()); };
+    tick.onTimer = [this] { log.push_back("tick"); };
+  }
+  void Form_Load() override { log.push_back("load"); ++loads; }
+
+  PictureBox under{*this, "under"};
+  PictureBox over{*this, "over"};
+  PictureBox disabled{*this, "disabled"};
+  Frame frame{*this, "frame"};
+  PictureBox inFrame{*this, "inFrame", &frame};
+  CommandButton ok{*this, "ok"};
+  CommandButton cancel{*this, "cancel"};
+  CommandButton other{*this, "other"};
+  OptionButton a1{*this, "a1", &frame};
+  OptionButton a2{*this, "a2", &frame};
+  OptionButton b1{*this, "b1"};
+  TextBox text{*this, "text"};
+  Timer tick{*this, "tick", 100, true};
+  std::vector<std::string> log;
+  int loads = 0;
+  bool hideOnPress = false;
+};
+
+class FormRuntime : public ::testing::Test {
+ protected:
+  Harness h;
+  FormInstance<Probe> probe{h.app, [this] { return std::make_unique<Probe>(h.app); }};
+  std::vector<std::string>& log() { return probe->log; }
+  void clearLog() { probe->log.clear(); }
+};
+
+struct PointerCase {
+  const char* what;
+  MouseButton button;
+  Twips pressX, pressY, releaseX, releaseY;
+  bool hideOnPress;
+  std::vector<std::string> expected;
+};
+
+TEST_F(FormRuntime, PressReleaseAndClickFollowTheRules) {
+  const PointerCase cases[] = {
+      {"left on the topmost control", MouseButton::Left, 1500, 1500, 1500, 1500, false,
+       {"over down 1", "over up", "over click"}},
+      {"right button: no click", MouseButton::Right, 1500, 1500, 1500, 1500, false, {"over down 2", "over up"}},
+      {"middle button: no click", MouseButton::Middle, 1500, 1500, 1600, 1600, false, {"over down 4", "over up"}},
+      {"release far outside: no click", MouseButton::Left, 1500, 1500, -9000, 40000, false, {"over down 1", "over up"}},
+      {"release on another control goes to the pressed one", MouseButton::Left, 1500, 1500, 500, 500, false,
+       {"over down 1", "over up"}},
+      {"pressed control hidden by its own press still gets the release", MouseButton::Left, 1500, 1500, 1500,
+       1500, true, {"over down 1", "over up", "over click"}},
+      {"disabled control gets nothing", MouseButton::Left, 2100, 100, 2100, 100, false, {}},
+      {"control inside a container, container offset counted", MouseButton::Left, 4200, 200, 4200, 200, false,
+       {"inFrame down 1", "inFrame up", "inFrame click"}},
+      {"nothing under the pointer", MouseButton::Left, 9000, 9000, 9000, 9000, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    probe.unload();
+    clearLog();
+    probe->hideOnPress = c.hideOnPress;
+    clearLog();
+    probe->pointerPressed(c.button, c.pressX, c.pressY);
+    probe->pointerReleased(c.button, c.releaseX, c.releaseY);
+    EXPECT_EQ(log(), c.expected);
+  }
+}
+
+TEST_F(FormRuntime, MovesGoToThePressedControlWhileAButtonIsHeld) {
+  probe->pointerMoved(500, 500);
+  probe->pointerPressed(MouseButton::Left, 1500, 1500);
+  probe->pointerMoved(500, 500);
+  probe->pointerReleased(MouseButton::Left, 500, 500);
+  probe->pointerMoved(500, 500);
+  EXPECT_EQ(log(), (std::vector<std::string>{"load", "under move", "over down 1", "over move", "over up", "under move"}));
+}
+
+TEST_F(FormRuntime, ASecondButtonWhileOneIsHeldIsIgnoredAndItsReleaseDoesNotEndTheCapture) {
+  clearLog();
+  probe->pointerPressed(MouseButton::Left, 1500, 1500);
+  probe->pointerPressed(MouseButton::Right, 500, 500);
+  probe->pointerReleased(MouseButton::Right, 500, 500);
+  probe->pointerReleased(MouseButton::Left, 1500, 1500);
+  EXPECT_EQ(log(), (std::vector<std::string>{"over down 1", "over up", "over click"}));
+}
+
+TEST_F(FormRuntime, EnterPushesTheDefaultButtonUnlessAnotherButtonHasTheFocusEscPushesTheCancelButton) {
+  clearLog();
+  EXPECT_TRUE(probe->keyPressed(Key::Enter));
+  probe->focusMoved(&probe->text);
+  EXPECT_TRUE(probe->keyPressed(Key::Enter));
+  probe->focusMoved(&probe->other);
+  EXPECT_TRUE(probe->keyPressed(Key::Enter));
+  EXPECT_TRUE(probe->keyPressed(Key::Escape));
+  probe->ok.setEnabled(false);
+  probe->focusMoved(&probe->text);
+  probe->keyPressed(Key::Enter);  // a disabled default button gets nothing
+  EXPECT_EQ(log(), (std::vector<std::string>{"ok click", "ok click", "other click", "cancel click"}));
+}
+
+TEST_F(FormRuntime, OptionButtonsFormOneGroupPerContainer) {
+  clearLog();
+  probe->a1.userSelected();
+  probe->b1.setValue(true);
+  probe->a2.userSelected();
+  probe->a2.userSelected();  // selecting the selected one raises nothing
+  EXPECT_FALSE(probe->a1.Value());
+  EXPECT_TRUE(probe->a2.Value());
+  EXPECT_TRUE(probe->b1.Value());
+  EXPECT_EQ(log(), (std::vector<std::string>{"a1 click", "b1 click", "a2 click"}));
+}
+
+TEST_F(FormRuntime, TextChangeIsRaisedForRealChangesOnly) {
+  clearLog();
+  probe->text.setText("abc");
+  probe->text.setText("abc");
+  probe->text.userEdited("abcd");
+  EXPECT_EQ(log(), (std::vector<std::string>{"text change abc", "text change abcd"}));
+  probe->text.setText("Grüße");
+  probe->text.setSelStart(0);
+  probe->text.setSelLength(99);
+  EXPECT_EQ(probe->text.SelLength(), 5);  // characters, not bytes
+}
+
+TEST_F(FormRuntime, AFormIsLoadedOnFirstUseUnloadedAndCreatedAfreshOnTheNextUse) {
+  EXPECT_FALSE(probe.exists());
+  probe->text.setText("typed");
+  EXPECT_EQ(probe->loads, 1);
+  probe->Show();
+  probe->Hide();
+  probe->Show();
+  EXPECT_EQ(probe->loads, 1);  // showing again does not load again
+  Probe* first = probe.existing();
+  first->Unload();
+  EXPECT_FALSE(probe.exists());
+  EXPECT_EQ(probe->text.Text(), "");  // a new instance from the design
+  EXPECT_EQ(probe->loads, 1);
+  EXPECT_NE(probe.existing(), nullptr);
+}
+
+TEST_F(FormRuntime, AFormUnloadedInsideItsOwnHandlerLivesUntilTheHandlerHasReturned) {
+  bool sawOwnControlAfterUnload = false;
+  probe->ok.onClick = [&] {
+    Probe* self = probe.existing();
+    self->Unload();
+    self->text.setText("still here");  // the object must still be alive
+    sawOwnControlAfterUnload = self->text.Text() == "still here";
+  };
+  probe->ok.userPushed();
+  EXPECT_TRUE(sawOwnControlAfterUnload);
+  EXPECT_FALSE(probe.exists());
+}
+
+TEST_F(FormRuntime, TimersTickOnlyWhileTheirFormIsLoadedAndEnabled) {
+  clearLog();
+  h.loop.advance(250);
+  EXPECT_EQ(log(), (std::vector<std::string>{"tick", "tick"}));
+  probe->tick.setEnabled(false);
+  h.loop.advance(300);
+  EXPECT_EQ(log().size(), 2u);
+  probe->tick.setEnabled(true);
+  probe->tick.setInterval(0);  // interval 0 is inactive even when enabled
+  h.loop.advance(300);
+  EXPECT_EQ(log().size(), 2u);
+  probe->tick.setInterval(50);
+  probe.unload();
+  EXPECT_EQ(h.loop.runningTimers(), 0u);
+}
+
+TEST_F(FormRuntime, EndClosesEveryWindowWithoutFurtherEvents) {
+  probe->Show();
+  h.app.End();
+  EXPECT_EQ(h.endCalls, 1);
+  EXPECT_FALSE(probe->Visible());
+  EXPECT_EQ(h.loop.runningTimers(), 0u);
+  const auto before = log().size();
+  probe->pointerPressed(MouseButton::Left, 1500, 1500);
+  probe->keyPressed(Key::Enter);
+  EXPECT_EQ(log().size(), before);
+}
+
+TEST_F(FormRuntime, AFailingHandlerEndsAtTheFailingStepAndTheProgramGoesOn) {
+  std::vector<int> steps;
+  const bool completed = runHandler("Probe_Test", [&] {
+    steps.push_back(1);
+    basic::Int16 count = 32767;
+    count += 1;
+    steps.push_back(2);
+  });
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(steps, std::vector<int>{1});
+  runEveryStep({[&] { steps.push_back(3); }, [&] { throw basic::RuntimeError("skip me"); }, [&] { steps.push_back(4); }});
+  EXPECT_EQ(steps, (std::vector<int>{1, 3, 4}));
+}
+
+TEST_F(FormRuntime, ANegativeWidthOrHeightIsRefusedAndTheOldSizeStays) {
+  auto& p = probe->over;
+  EXPECT_THROW(p.setWidth(-1), basic::RuntimeError);
+  EXPECT_THROW(p.setHeight(-1), basic::RuntimeError);
+  EXPECT_EQ(p.Width(), 1000);
+  p.setLeft(-500);  // a negative left edge is fine
+  EXPECT_EQ(p.Left(), -500);
+}
+
+TEST(Int16, OverflowFailsBeforeAnythingIsStored) {
+  basic::Int16 v = 32766;
+  v += 1;
+  EXPECT_EQ(v, 32767);
+  EXPECT_THROW(v += 1, basic::OverflowError);
+  EXPECT_EQ(v, 32767);
+  basic::Int16 low = -32767;
+  EXPECT_THROW(low -= 2, basic::OverflowError);
+  EXPECT_EQ(low, -32767);
+  EXPECT_THROW(basic::Int16(6554) * 5, basic::OverflowError);
+  EXPECT_EQ(basic::Int16(6553) * 5, 32765);
+}
+
+}  // namespace
+}  // namespace velmora::forms
