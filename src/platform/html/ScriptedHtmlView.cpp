@@ -58,7 +58,7 @@ void ScriptedHtmlView::load(const std::string& uri, bool addToHistory) {
 }
 
 void ScriptedHtmlView::finishPending() {
-  if (!pending_.empty()) complete(pending_, generation_);
+  if (!pending_.empty()) complete(std::string(pending_), generation_);
 }
 
 void ScriptedHtmlView::complete(const std::string& uri, std::uint64_t generation) {

@@ -1,0 +1,160 @@
+"""Drives the real velmora binary under an X server with xdotool, as a user would.
+
+Real: the program, GTK, WebKitGTK, the X server (Xvfb started by the test command), a local HTTP
+server on 127.0.0.1. Nothing is faked. Waits poll the X server with a watchdog; nothing depends on
+how long a step takes.
+"""
+
+import contextlib
+import functools
+import http.server
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+WATCHDOG_SECONDS = 60
+TWIPS_PER_PIXEL = 15
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, predicate, timeout=WATCHDOG_SECONDS):
+    """Polls until predicate() returns something truthy; fails the test after the watchdog."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"gave up waiting for {what}")
+        time.sleep(0.05)
+
+
+def xdotool(*args, check=True):
+    result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True)
+    if check and result.returncode != 0:
+        raise Failure(f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}")
+    return result.stdout.strip()
+
+
+def screen_size():
+    out = subprocess.run(["xdpyinfo"], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if "dimensions:" in line:
+            w, h = line.split()[1].split("x")
+            return int(w), int(h)
+    raise Failure("no screen size from xdpyinfo")
+
+
+class Window:
+    def __init__(self, wid):
+        self.wid = wid
+
+    def name(self):
+        return xdotool("getwindowname", self.wid, check=False)
+
+    def geometry(self):
+        out = xdotool("getwindowgeometry", "--shell", self.wid)
+        values = dict(line.split("=") for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def visible(self):
+        return self.wid in xdotool("search", "--onlyvisible", "--name", ".*", check=False).split()
+
+    def point(self, x_twips, y_twips):
+        """Screen coordinates of a point given in twips on the window's client area."""
+        x, y, _, _ = self.geometry()
+        return x + round(x_twips / TWIPS_PER_PIXEL), y + round(y_twips / TWIPS_PER_PIXEL)
+
+    def move_to(self, x_twips, y_twips):
+        sx, sy = self.point(x_twips, y_twips)
+        xdotool("mousemove", "--sync", sx, sy)
+
+    def press(self, x_twips, y_twips, button=1):
+        self.move_to(x_twips, y_twips)
+        xdotool("mousedown", button)
+
+    def release(self, button=1):
+        xdotool("mouseup", button)
+
+    def click(self, x_twips, y_twips, button=1):
+        self.press(x_twips, y_twips, button)
+        self.release(button)
+
+
+class Browser:
+    """The running program."""
+
+    def __init__(self, binary, cwd=None, extra_env=None):
+        env = dict(os.environ)
+        env.update(extra_env or {})
+        self.proc = subprocess.Popen([binary], cwd=cwd or os.path.dirname(binary), env=env)
+
+    def windows(self, name=None):
+        args = ["search", "--onlyvisible", "--pid", self.proc.pid]
+        if name is not None:
+            args += ["--name", f"^{name}$"]
+        out = xdotool(*args, check=False)
+        return [Window(w) for w in out.split()]
+
+    def wait_window(self, name):
+        return wait_for(f"a visible window named {name!r}", lambda: next(iter(self.windows(name)), None))
+
+    def wait_exit(self):
+        return wait_for("the program to end", lambda: self.proc.poll() is not None) and self.proc.returncode
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def type_text(text):
+    xdotool("type", "--delay", 5, text)
+
+
+def key(name):
+    xdotool("key", name)
+
+
+@contextlib.contextmanager
+def http_server(pages):
+    """Serves {path: html} from 127.0.0.1 on a free port; yields the base address."""
+    with tempfile.TemporaryDirectory() as root:
+        for path, html in pages.items():
+            full = os.path.join(root, path.lstrip("/"))
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as f:
+                f.write(html)
+        handler = functools.partial(QuietHandler, directory=root)
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        thread = threading.Thread(target=server.serve_forever, daemon=True)
+        thread.start()
+        try:
+            yield f"127.0.0.1:{server.server_address[1]}"
+        finally:
+            server.shutdown()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def run(test):
+    """Runs one test function with the binary's path from the command line; exit code 0 on success."""
+    binary = os.path.abspath(sys.argv[1])
+    try:
+        test(binary)
+    except Failure as e:
+        print(f"FAILED: {e}", file=sys.stderr)
+        sys.exit(1)
+    print("passed")

@@ -1,0 +1,100 @@
+// The site information window: what it shows at load, after Refresh and after the main window's
+// info button. Real: forms runtime, main window, site information window. Faked: the HTML view
+// (scripted), so the title, location and the view's visibility can be set directly.
+
+#include "mainwindow/MainWindowFixture.h"
+#include "platform/html/Addresses.h"
+
+namespace velmora::siteinfo {
+namespace {
+
+constexpr const char* kNoSite = "<+- no site loaded or receiving error -+>";
+constexpr const char* kNoUrl = "<+- there is no URL specified -+>";
+constexpr const char* kNoLocation = "<+- failed to retrieve location URL -+>";
+
+class SiteInfo : public testing::MainWindowFixture {
+ protected:
+  void load(const std::string& typed, const std::string& title) {
+    view().titles[html::resolveAddress(typed)] = title;
+    main().Text1.userEdited(typed);
+    main().keyPressed(forms::Key::Enter);
+    h.loop.advance(100);
+  }
+  info& window() { return *windows.siteInfo; }
+  void expectBoxes(const std::string& t1, const std::string& t2, const std::string& t3) {
+    EXPECT_EQ(window().Text1.Text(), t1);
+    EXPECT_EQ(window().Text2.Text(), t2);
+    EXPECT_EQ(window().Text3.Text(), t3);
+  }
+};
+
+TEST_F(SiteInfo, ShowsTheMarkersOrTheValuesAtLoadAndAfterRefresh) {
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    const char *atLoad1, *atLoad2, *atLoad3;
+    const char *afterRefresh1, *afterRefresh2, *afterRefresh3;
+  };
+  const Case cases[] = {
+      {"nothing loaded", [] {}, kNoSite, kNoUrl, kNoLocation, kNoSite, kNoUrl, kNoLocation},
+      {"a page", [this] { load("a.test", "A"); }, "A", "a.test", "http://a.test", "A", "a.test",
+       "http://a.test"},
+      {"empty title", [this] { load("e.test", ""); }, kNoSite, "e.test", "http://e.test", kNoSite,
+       "e.test", "http://e.test"},
+      {"address box cleared after loading",
+       [this] {
+         load("c.test", "C");
+         main().Text1.userEdited("");
+       },
+       "C", kNoUrl, "http://c.test", "C", kNoUrl, "http://c.test"},
+      {"initial text with something added counts as an address",
+       [this] { main().Text1.userEdited("<+-TargetURL-+>x"); }, kNoSite, "<+-TargetURL-+>x",
+       kNoLocation, kNoSite, "<+-TargetURL-+>x", kNoLocation},
+      {"view hidden while it holds a location",
+       [this] {
+         load("h.test", "H");
+         main().WebBrowser1->setVisible(false);
+       },
+       "H", "h.test", kNoLocation, "H", "h.test", "http://h.test"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.setUp();
+    window().Show();
+    expectBoxes(c.atLoad1, c.atLoad2, c.atLoad3);
+    window().Command2.userPushed();
+    expectBoxes(c.afterRefresh1, c.afterRefresh2, c.afterRefresh3);
+    window().closeBoxClicked();  // unloads: the next case loads it afresh
+    EXPECT_FALSE(windows.siteInfo.exists());
+    windows.velmora.unload();
+  }
+}
+
+TEST_F(SiteInfo, CloseOnlyHidesAndTheInfoButtonThenRenewsOnlyTheTitleBox) {
+  load("one.test", "One");
+  testing::clickOn(main().Picture1);
+  expectBoxes("One", "one.test", "http://one.test");
+  window().Command1.userPushed();
+  EXPECT_FALSE(window().Visible());
+  EXPECT_TRUE(windows.siteInfo.exists());
+
+  load("two.test", "Two");
+  expectBoxes("One", "one.test", "http://one.test");  // nothing follows by itself
+  testing::clickOn(main().Picture1);
+  EXPECT_TRUE(window().Visible());
+  expectBoxes("Two", "one.test", "http://one.test");
+  window().Command2.userPushed();
+  expectBoxes("Two", "two.test", "http://two.test");
+}
+
+TEST_F(SiteInfo, RefreshTestsTheInitialAddressLastAndTheCloseButtonHasTheFocus) {
+  window().Show();
+  EXPECT_EQ(window().ActiveControl(), &window().Command1);
+  EXPECT_EQ(window().Caption(), "Site information");
+  main().Text1.setText("<+-TargetURL-+>");
+  window().Command2.userPushed();
+  EXPECT_EQ(window().Text2.Text(), kNoUrl);
+}
+
+}  // namespace
+}  // namespace velmora::siteinfo
