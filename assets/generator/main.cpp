@@ -1,0 +1,87 @@
+// Draws every picture of the program into one folder, from which the build compiles them into the
+// program as resources. Usage: velmora_picture_generator OUTPUT_FOLDER
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Pictures.h"
+
+using namespace velmora::assets::generator;
+
+namespace {
+
+struct Picture {
+  std::string name;
+  int width, height;
+  bool alpha;
+  std::function<void(Canvas&)> draw;
+};
+
+std::vector<Picture> allPictures() {
+  std::vector<Picture> list = {
+      {"bg1", 1024, 768, false, drawThreads},
+      {"bg2", 1024, 768, false, drawGreenClouds},
+      {"bg3", 1024, 768, false, drawSpheres},
+      {"bg4", 1024, 768, false, drawFireClouds},
+      {"bg5", 1024, 768, false, drawSparkles},
+      {"dark-pattern", 1024, 768, false, drawDarkPattern},
+      {"splash", 250, 250, false, drawSplash},
+      {"logo", 104, 24, false, drawLogo},
+      {"app-icon", 32, 32, true, drawAppIcon},
+      {"info-icon", 32, 32, true, drawInfoIcon},
+      {"mail-icon", 32, 32, true, drawMailIcon},
+  };
+  struct Button {
+    const char* name;
+    Symbol symbol;
+    Colour pressed;
+  };
+  static const Button buttons[] = {
+      {"button-back", Symbol::Back, Colour::rgb(40, 110, 255)},
+      {"button-forward", Symbol::Forward, Colour::rgb(40, 110, 255)},
+      {"button-stop", Symbol::Stop, Colour::rgb(235, 40, 30)},
+      {"button-refresh", Symbol::Refresh, Colour::rgb(40, 200, 60)},
+      {"button-home", Symbol::Home, Colour::rgb(40, 200, 60)},
+      {"button-search", Symbol::Search, Colour::rgb(40, 200, 60)},
+      {"button-info", Symbol::Info, Colour::rgb(20, 210, 230)},
+      {"button-mail", Symbol::Mail, Colour::rgb(40, 200, 60)},
+      {"button-skins", Symbol::Skins, Colour::rgb(245, 215, 30)},
+  };
+  for (const Button& b : buttons) {
+    const Symbol s = b.symbol;
+    const Colour* pressed = &b.pressed;
+    list.push_back({b.name, 25, 25, false, [s](Canvas& c) { drawBallButton(c, s, nullptr); }});
+    list.push_back({std::string(b.name) + "-pressed", 25, 25, false,
+                    [s, pressed](Canvas& c) { drawBallButton(c, s, pressed); }});
+  }
+  static const Colour violet = Colour::rgb(150, 70, 235);
+  list.push_back({"button-close", 42, 26, false, [](Canvas& c) { drawCloseButton(c, nullptr); }});
+  list.push_back({"button-close-pressed", 42, 26, false, [](Canvas& c) { drawCloseButton(c, &violet); }});
+  return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: " << argv[0] << " OUTPUT_FOLDER\n";
+    return 2;
+  }
+  try {
+    const std::filesystem::path out = argv[1];
+    std::filesystem::create_directories(out);
+    for (const Picture& p : allPictures()) {
+      Canvas canvas(p.width, p.height, p.alpha);
+      p.draw(canvas);
+      canvas.writePng((out / (p.name + ".png")).string());
+    }
+  } catch (const std::exception& e) {
+    std::cerr << argv[0] << ": " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace velmora::assets {
+
+// Makes the pictures compiled into the program available under "/org/velmora/pictures/<name>.png".
+// Safe to call any number of times; the bundle is registered on the first call only.
+void ensureRegistered();
+
+}  // namespace velmora::assets

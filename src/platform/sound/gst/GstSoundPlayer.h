@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gst/gst.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/sound/SoundPlayer.h"
+
+namespace velmora::sound {
+
+// The sound player on GStreamer. Plays through playbin on the default GLib main context, so
+// nothing here waits for the sound: starting returns at once, and the end of the sound arrives as
+// a bus message on the loop that GTK runs.
+//
+// A missing file, a file that is not a sound, or a machine without an audio device is silent:
+// at most one line on stderr, and the player returns to "not playing".
+//
+// The audio sink is "autoaudiosink"; the environment variable VELMORA_AUDIO_SINK replaces it with
+// any GStreamer sink description (tests use "fakesink sync=true" on machines without sound).
+class GstSoundPlayer : public SoundPlayer {
+ public:
+  GstSoundPlayer();
+  ~GstSoundPlayer() override;
+  GstSoundPlayer(const GstSoundPlayer&) = delete;
+  GstSoundPlayer& operator=(const GstSoundPlayer&) = delete;
+
+  bool isPlaying() const { return playing_; }
+  // The file the last FileName was found as; empty when it was not found.
+  const std::string& resolvedPath() const { return path_; }
+  // How far the current sound has played, in milliseconds; -1 while that is not known.
+  std::int64_t positionMs() const;
+
+ protected:
+  void open(const std::string& name) override;
+  void startFromBeginning() override;
+  bool playing() const override { return playing_; }
+
+ private:
+  static gboolean onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+  bool ensurePipeline();
+  void stop();
+  void reportError(GstMessage* error);
+  void report(const std::string& line);
+
+  GstElement* pipeline_ = nullptr;
+  bool pipelineUnavailable_ = false;
+  std::string path_;
+  std::string uri_;
+  bool playing_ = false;
+  // One line on stderr at most for each file name set: the program sets a name and then calls
+  // Play, and a sound that cannot play should not say so twice.
+  bool reported_ = false;
+};
+
+}  // namespace velmora::sound

@@ -1,0 +1,44 @@
+#include "platform/sound/gst/SoundFileLocator.h"
+
+#include <system_error>
+
+namespace velmora::sound {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+}  // namespace
+
+SoundFileLocator::SoundFileLocator(fs::path programFolder, fs::path workingFolder)
+    : programFolder_(std::move(programFolder)), workingFolder_(std::move(workingFolder)) {}
+
+SoundFileLocator SoundFileLocator::forThisProcess() {
+  std::error_code ec;
+  fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  fs::path programFolder = ec ? fs::path() : program.parent_path();
+  fs::path working = fs::current_path(ec);
+  return SoundFileLocator(std::move(programFolder), ec ? fs::path() : std::move(working));
+}
+
+fs::path SoundFileLocator::find(const std::string& name) const {
+  if (name.empty()) return {};
+  const fs::path given(name);
+  if (name.find('/') != std::string::npos) {
+    const fs::path p = given.is_absolute() || workingFolder_.empty() ? given : workingFolder_ / given;
+    return isFile(p) ? p : fs::path();
+  }
+  for (const fs::path* folder : {&programFolder_, &workingFolder_}) {
+    if (folder->empty()) continue;
+    const fs::path p = *folder / given;
+    if (isFile(p)) return p;
+  }
+  return {};
+}
+
+}  // namespace velmora::sound

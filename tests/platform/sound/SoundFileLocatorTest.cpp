@@ -1,0 +1,117 @@
+// Finding sound files by name. Real: the file system (files in temporary folders and beside this
+// test program), /proc/self/exe and the process's working folder. Nothing is faked.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/sound/gst/SoundFileLocator.h"
+
+namespace velmora::sound {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path makeTempFolder() {
+  std::string pattern = (fs::temp_directory_path() / "velmora-locator-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+void touch(const fs::path& p) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p) << "x";
+}
+
+fs::path programFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+enum class Where { Nowhere, Program, Working, Both, DirectoryBesideProgramFileInWorking };
+enum class Found { None, BesideProgram, InWorking };
+
+struct OrderCase {
+  const char* label;
+  Where where;
+  Found expected;
+};
+
+class ResolutionOrder : public ::testing::TestWithParam<OrderCase> {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    working_ = makeTempFolder();
+    fs::current_path(working_);
+    name_ = "velmora-locator-" + std::to_string(getpid()) + ".wav";
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(programFolder() / name_);
+    fs::remove_all(working_);
+  }
+  fs::path previous_, working_;
+  std::string name_;
+};
+
+// The real process: the test program's own folder is "beside the executable".
+TEST_P(ResolutionOrder, BareNameIsLookedUpBesideTheProgramThenInTheWorkingFolder) {
+  const OrderCase& c = GetParam();
+  if (c.where == Where::Program || c.where == Where::Both) touch(programFolder() / name_);
+  if (c.where == Where::Working || c.where == Where::Both || c.where == Where::DirectoryBesideProgramFileInWorking)
+    touch(working_ / name_);
+  if (c.where == Where::DirectoryBesideProgramFileInWorking) fs::create_directory(programFolder() / name_);
+
+  const fs::path found = SoundFileLocator::forThisProcess().find(name_);
+
+  switch (c.expected) {
+    case Found::None:
+      EXPECT_TRUE(found.empty()) << found;
+      break;
+    case Found::BesideProgram:
+      EXPECT_EQ(found, programFolder() / name_);
+      break;
+    case Found::InWorking:
+      EXPECT_TRUE(fs::equivalent(found, working_ / name_)) << found;
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResolutionOrder,
+    ::testing::Values(OrderCase{"OnlyBesideProgram", Where::Program, Found::BesideProgram},
+                      OrderCase{"OnlyInWorkingFolder", Where::Working, Found::InWorking},
+                      OrderCase{"InBothProgramWins", Where::Both, Found::BesideProgram},
+                      OrderCase{"Nowhere", Where::Nowhere, Found::None},
+                      OrderCase{"FolderOfThatNameBesideProgramIsNoFile", Where::DirectoryBesideProgramFileInWorking,
+                                Found::InWorking}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Names with a folder are taken as they are: relative to the working folder, never beside the
+// program.
+TEST(SoundFileLocator, NameWithAFolderIsUsedAsItIs) {
+  const fs::path root = makeTempFolder();
+  const fs::path program = root / "program", working = root / "working";
+  touch(program / "only-beside-program" / "a.wav");
+  touch(working / "sub" / "b.wav");
+  touch(root / "absolute.wav");
+  const SoundFileLocator locator(program, working);
+
+  struct Case {
+    std::string name;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"sub/b.wav", working / "sub" / "b.wav"},
+      {"only-beside-program/a.wav", {}},
+      {(root / "absolute.wav").string(), root / "absolute.wav"},
+      {(root / "missing.wav").string(), {}},
+      {"sub", {}},  // a folder is not a sound
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(locator.find(c.name), c.expected) << "name \"" << c.name << "\"";
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace velmora::sound
