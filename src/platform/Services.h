@@ -6,6 +6,7 @@
 
 #include "platform/forms/Form.h"
 #include "platform/html/HtmlView.h"
+#include "platform/registry/Registry.h"
 #include "platform/sound/SoundPlayer.h"
 
 namespace velmora {
@@ -15,6 +16,7 @@ namespace velmora {
 struct Services {
   std::function<std::unique_ptr<html::HtmlView>(forms::Form& form, const std::string& name)> makeHtmlView;
   std::function<std::unique_ptr<sound::SoundPlayer>()> makeSoundPlayer;
+  registry::Registry* registry = nullptr;
 };
 
 }  // namespace velmora

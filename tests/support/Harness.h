@@ -12,6 +12,8 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/ManualLoop.h"
 #include "platform/html/ScriptedHtmlView.h"
+#include "platform/registry/MemoryStore.h"
+#include "platform/registry/Registry.h"
 #include "platform/sound/RecordingSoundPlayer.h"
 
 namespace velmora::testing {
@@ -23,12 +25,16 @@ struct Harness {
   int endCalls = 0;
   std::vector<sound::RecordingSoundPlayer*> soundPlayers;
   std::vector<html::ScriptedHtmlView*> htmlViews;
+  // Empty until a test fills it: no roots, no keys.
+  std::shared_ptr<registry::MemoryStore> registryStore = std::make_shared<registry::MemoryStore>();
+  registry::Registry registry{registryStore};
   Services services;
 
   Harness() {
     app.setMessageBoxHandler([this](const std::string& t, const std::string& m) { messageBoxes.push_back(t + "|" + m); });
     app.setExitHandler([this] { ++endCalls; });
     app.setScreenSizePixels(1024, 768);
+    services.registry = &registry;
     services.makeSoundPlayer = [this] {
       auto p = std::make_unique<sound::RecordingSoundPlayer>();
       soundPlayers.push_back(p.get());

@@ -1,0 +1,244 @@
+#include "platform/registry/NetworkCounters.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+namespace velmora::registry {
+
+namespace {
+
+// Interface flags and hardware types as the kernel reports them in /sys/class/net.
+constexpr unsigned long kIffUp = 0x1;
+constexpr unsigned long kIffLoopback = 0x8;
+constexpr unsigned long kIffPointToPoint = 0x10;
+constexpr long kArphrdPpp = 512;
+constexpr long kArphrdRawIp = 519;
+constexpr unsigned long kRtfUp = 0x1;
+
+// Reads a file of /proc or /sys whole. Plain system calls: these files are read several times a
+// second, and a stream costs more than the read itself.
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      ::close(fd);
+      return std::nullopt;  // /sys answers EINVAL for a speed it does not know
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+std::string_view trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A whole number in the given base (0: "0x" prefix for hexadecimal); nothing unless the text is
+// exactly one number.
+std::optional<long long> parseNumber(std::string_view text, int base) {
+  const std::string s(trim(text));
+  if (s.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(s.c_str(), &end, base);
+  if (errno != 0 || end != s.c_str() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<long long> readNumber(const std::filesystem::path& path, int base) {
+  auto text = readFile(path);
+  if (!text) return std::nullopt;
+  return parseNumber(*text, base);
+}
+
+// The next whitespace-separated field of a line, or an empty view at its end.
+std::string_view nextField(std::string_view& line) {
+  std::size_t start = 0;
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  std::size_t end = start;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+  const std::string_view field = line.substr(start, end - start);
+  line.remove_prefix(end);
+  return field;
+}
+
+std::optional<std::uint64_t> parseUnsigned(std::string_view field, int base) {
+  if (field.empty()) return std::nullopt;
+  const std::string s(field);
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(s.c_str(), &end, base);
+  if (errno != 0 || end != s.c_str() + s.size() || s[0] == '-') return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+NetworkCounters::NetworkCounters(std::filesystem::path procRoot, std::filesystem::path sysRoot,
+                                 std::chrono::milliseconds rechooseAfter, Clock now)
+    : proc_(std::move(procRoot)), sys_(std::move(sysRoot)), rechooseAfter_(rechooseAfter), now_(std::move(now)) {
+  for (const auto& [name, counts] : readInterfaces()) baseline_[name] = counts;
+}
+
+NetworkCounters::Interfaces NetworkCounters::readInterfaces() const {
+  Interfaces out;
+  const auto text = readFile(proc_ / "net" / "dev");
+  if (!text) return out;
+  std::string_view rest(*text);
+  int lineNo = 0;
+  while (!rest.empty()) {
+    const std::size_t eol = rest.find('\n');
+    std::string_view line = rest.substr(0, eol);
+    rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
+    if (++lineNo <= 2) continue;  // the two heading lines
+    // "  eth0: 1234 ..." - with wide counts the colon can touch the first number.
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view name = trim(line.substr(0, colon));
+    line.remove_prefix(colon + 1);
+    std::optional<std::uint64_t> fields[9];
+    for (auto& f : fields) f = parseUnsigned(nextField(line), 10);
+    // Received bytes are the first figure, sent bytes the ninth.
+    if (name.empty() || !fields[0] || !fields[8]) continue;
+    out.emplace_back(std::string(name), Counts{*fields[0], *fields[8]});
+  }
+  return out;
+}
+
+std::optional<std::string> NetworkCounters::choose(const Interfaces& interfaces) const {
+  for (const auto& entry : interfaces) {
+    const std::filesystem::path dir = sys_ / "class" / "net" / entry.first;
+    const auto flags = readNumber(dir / "flags", 16);
+    if (!flags) continue;
+    if ((*flags & kIffLoopback) || !(*flags & kIffUp)) continue;
+    bool pointToPoint = (*flags & kIffPointToPoint) != 0;
+    if (!pointToPoint) {
+      const auto type = readNumber(dir / "type", 10);
+      pointToPoint = type && (*type == kArphrdPpp || *type == kArphrdRawIp);
+    }
+    if (!pointToPoint) continue;
+    // PPP links report "unknown": their driver keeps no operational state, so the flag decides.
+    if (const auto state = readFile(dir / "operstate")) {
+      const std::string_view s = trim(*state);
+      if (s != "up" && s != "unknown") continue;
+    }
+    return entry.first;
+  }
+  if (auto route = defaultRouteInterface()) {
+    const bool listed = std::any_of(interfaces.begin(), interfaces.end(),
+                                    [&](const auto& entry) { return entry.first == *route; });
+    if (listed) return route;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> NetworkCounters::defaultRouteInterface() const {
+  const auto text = readFile(proc_ / "net" / "route");
+  if (!text) return std::nullopt;
+  std::optional<std::string> best;
+  long long bestMetric = 0;
+  std::string_view rest(*text);
+  bool heading = true;
+  while (!rest.empty()) {
+    const std::size_t eol = rest.find('\n');
+    std::string_view line = rest.substr(0, eol);
+    rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
+    if (heading) {
+      heading = false;
+      continue;
+    }
+    // Iface Destination Gateway Flags RefCnt Use Metric Mask ...
+    std::string_view f[8];
+    for (auto& field : f) field = nextField(line);
+    const auto destination = parseUnsigned(f[1], 16);
+    const auto flags = parseUnsigned(f[3], 16);
+    const auto metric = parseUnsigned(f[6], 10);
+    const auto mask = parseUnsigned(f[7], 16);
+    if (f[0].empty() || !destination || !flags || !metric || !mask) continue;
+    if (*destination != 0 || *mask != 0 || !(*flags & kRtfUp)) continue;
+    if (!best || static_cast<long long>(*metric) < bestMetric) {
+      best = std::string(f[0]);
+      bestMetric = static_cast<long long>(*metric);
+    }
+  }
+  return best;
+}
+
+std::optional<std::uint32_t> NetworkCounters::readSpeed(const std::string& name) const {
+  // Megabits per second; -1 (or its unsigned form on older kernels) when the driver does not know.
+  const auto mbits = readNumber(sys_ / "class" / "net" / name / "speed", 10);
+  if (!mbits || *mbits < 0 || *mbits >= 0xFFFFFFFFLL) return std::nullopt;
+  constexpr long long kMax = std::numeric_limits<std::int32_t>::max();
+  if (*mbits > kMax / 1000000) return static_cast<std::uint32_t>(kMax);
+  return static_cast<std::uint32_t>(*mbits * 1000000);
+}
+
+void NetworkCounters::refreshChoice(const Interfaces& interfaces) {
+  const auto now = now_();
+  bool due = !chosen_ || now - chosenAt_ >= rechooseAfter_;
+  if (!due && connection_) {
+    due = std::none_of(interfaces.begin(), interfaces.end(),
+                       [&](const auto& entry) { return entry.first == *connection_; });
+  }
+  if (!due) return;
+  chosen_ = true;
+  chosenAt_ = now;
+  connection_ = choose(interfaces);
+  speed_ = connection_ ? readSpeed(*connection_) : std::nullopt;
+}
+
+std::optional<std::string> NetworkCounters::connection() {
+  if (!chosen_ || now_() - chosenAt_ >= rechooseAfter_) refreshChoice(readInterfaces());
+  return connection_;
+}
+
+std::optional<std::uint32_t> NetworkCounters::speedBitsPerSecond() {
+  connection();
+  return speed_;
+}
+
+std::optional<NetworkCounters::Counts> NetworkCounters::sinceStart() {
+  const Interfaces interfaces = readInterfaces();
+  refreshChoice(interfaces);
+  if (!connection_) return std::nullopt;
+  const auto it = std::find_if(interfaces.begin(), interfaces.end(),
+                               [&](const auto& entry) { return entry.first == *connection_; });
+  if (it == interfaces.end()) return std::nullopt;
+  const Counts now = it->second;
+  // An interface made after the start has all its traffic since the start. One whose counts went
+  // back was made anew (a new dial-up connection): its counts start again from 0.
+  Counts& base = baseline_[it->first];
+  if (now.received < base.received || now.sent < base.sent) base = Counts{};
+  return Counts{now.received - base.received, now.sent - base.sent};
+}
+
+std::optional<std::uint32_t> NetworkCounters::bytesReceived() {
+  const auto counts = sinceStart();
+  if (!counts) return std::nullopt;
+  return static_cast<std::uint32_t>(counts->received);  // wraps at 2^32
+}
+
+std::optional<std::uint32_t> NetworkCounters::bytesSent() {
+  const auto counts = sinceStart();
+  if (!counts) return std::nullopt;
+  return static_cast<std::uint32_t>(counts->sent);
+}
+
+}  // namespace velmora::registry

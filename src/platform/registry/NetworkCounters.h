@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora::registry {
+
+// The figures of this machine's network connection, read from /proc/net/dev, /proc/net/route and
+// /sys/class/net below the given roots (tests point them at folders of their own).
+//
+// The connection is the first point-to-point interface (PPP, mobile broadband) that is up, else the
+// interface of the default route with the lowest metric, else there is none. Byte counts are those
+// since this object was made, in 32 bits that wrap, as the dial-up counters of old did; they are
+// read afresh at every call. Choosing the connection takes a dozen small reads, so the choice and
+// the link speed that goes with it are renewed at most once per `rechooseAfter`, and at once when
+// the chosen interface disappears.
+class NetworkCounters {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  NetworkCounters(std::filesystem::path procRoot, std::filesystem::path sysRoot,
+                  std::chrono::milliseconds rechooseAfter = std::chrono::seconds(1),
+                  Clock now = std::chrono::steady_clock::now);
+
+  // The chosen interface's name, or nothing when there is no connection.
+  std::optional<std::string> connection();
+  std::optional<std::uint32_t> bytesReceived();
+  std::optional<std::uint32_t> bytesSent();
+  // The link speed in bits per second, clamped to the signed 32-bit range so that a reader that
+  // takes it as a signed number still sees a positive speed; nothing when the system does not know
+  // it.
+  std::optional<std::uint32_t> speedBitsPerSecond();
+
+ private:
+  struct Counts {
+    std::uint64_t received = 0;
+    std::uint64_t sent = 0;
+  };
+  using Interfaces = std::vector<std::pair<std::string, Counts>>;  // in the order of /proc/net/dev
+
+  Interfaces readInterfaces() const;
+  std::optional<std::string> choose(const Interfaces& interfaces) const;
+  std::optional<std::string> defaultRouteInterface() const;
+  std::optional<std::uint32_t> readSpeed(const std::string& name) const;
+  // Renews the choice when it is due or its interface is no longer listed.
+  void refreshChoice(const Interfaces& interfaces);
+  std::optional<Counts> sinceStart();
+
+  std::filesystem::path proc_;
+  std::filesystem::path sys_;
+  std::chrono::milliseconds rechooseAfter_;
+  Clock now_;
+  std::map<std::string, Counts> baseline_;
+
+  bool chosen_ = false;
+  std::chrono::steady_clock::time_point chosenAt_;
+  std::optional<std::string> connection_;
+  std::optional<std::uint32_t> speed_;
+};
+
+}  // namespace velmora::registry
