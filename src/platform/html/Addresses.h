@@ -7,6 +7,7 @@ namespace velmora::html {
 // The view's own pages, compiled into the program and served under its own scheme.
 inline constexpr const char* kHomePageUri = "velmora://home/";
 inline constexpr const char* kCancelledPageUri = "velmora://navcancl/";
+inline constexpr const char* kHomePageTitle = "Velmora Startseite";
 // The title of the page shown when a navigation cannot be completed.
 inline constexpr const char* kCancelledPageTitle = "Keine Seite zum Anzeigen";
 

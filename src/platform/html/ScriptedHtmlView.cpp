@@ -69,6 +69,8 @@ void ScriptedHtmlView::complete(const std::string& uri, std::uint64_t generation
     title_ = kCancelledPageTitle;
   else if (auto it = titles.find(uri); it != titles.end())
     title_ = it->second;
+  else if (uri == kHomePageUri)
+    title_ = kHomePageTitle;
   else
     title_ = "Page " + uri;
   for (int i = 0; i < framesPerPage; ++i) raiseNavigateComplete2();

@@ -28,7 +28,8 @@ class ScriptedHtmlView : public HtmlView {
   bool Busy() const override { return busy_; }
 
   // --- the script ---
-  std::map<std::string, std::string> titles;  // resolved address -> page title; else "Page <address>"
+  // resolved address -> page title; else the home page's own title, or "Page <address>"
+  std::map<std::string, std::string> titles;
   std::set<std::string> unreachable;          // resolved addresses that end on the cancelled page
   int framesPerPage = 1;                      // navigation-complete events per load
   bool deliverAutomatically = true;           // post the events to the loop; else finishPending()

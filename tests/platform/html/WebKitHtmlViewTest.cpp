@@ -1,0 +1,378 @@
+// The WebKitGTK view, real: WebKitGTK in a realised GTK window under the X server, pages from an
+// HTTP server that the test runs on 127.0.0.1, failures from real sockets and the real resolver.
+// The form that owns the view has no toolkit peer; the test places the view's widget itself.
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/basic/RuntimeError.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Form.h"
+#include "platform/gtk/GlibEventLoop.h"
+#include "platform/html/Addresses.h"
+#include "platform/html/LocalHttpServer.h"
+#include "platform/html/webkit/WebKitHtmlView.h"
+
+namespace velmora::html {
+namespace {
+
+// A page event as the window would see it: which event, and the location and title at that moment.
+struct Seen {
+  std::string event;
+  std::string url;
+  std::string title;
+  bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Seen& s) {
+  return os << s.event << " [" << s.url << "] \"" << s.title << "\"";
+}
+
+Seen nav(std::string url, std::string title) { return {"NavigateComplete2", std::move(url), std::move(title)}; }
+Seen doc(std::string url, std::string title) { return {"DocumentComplete", std::move(url), std::move(title)}; }
+
+std::string page(const std::string& title, const std::string& body = "") {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" +
+         (title.empty() ? std::string() : "<title>" + title + "</title>") + "</head><body>" + body +
+         "</body></html>";
+}
+
+// A port on 127.0.0.1 where nothing listens: the socket is bound, so no one else gets the port,
+// but never listening, so a connection to it is refused.
+class RefusedPort {
+ public:
+  RefusedPort() {
+    socket_ = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
+    g_socket_bind(socket_, address, FALSE, nullptr);
+    g_object_unref(address);
+    g_object_unref(loopback);
+    GSocketAddress* bound = g_socket_get_local_address(socket_, nullptr);
+    port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+    g_object_unref(bound);
+  }
+  ~RefusedPort() { g_object_unref(socket_); }
+  RefusedPort(const RefusedPort&) = delete;
+  RefusedPort& operator=(const RefusedPort&) = delete;
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  GSocket* socket_ = nullptr;
+  guint16 port_ = 0;
+};
+
+class WebKitHtmlViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new testing::LocalHttpServer();
+    server->addPage("/previous", page("Vorige Seite"));
+    server->addPage("/first", page("Erste Seite"));
+    server->addPage("/second", page("Zweite Seite"));
+    server->addPage("/untitled", page("", "<p>Diese Seite hat keinen Titel.</p>"));
+    server->addPage("/spaced", page("  Gro\xC3\x9F   &amp;\n klein  "));
+    server->addPage("/late-title",
+                    page("", "<script>addEventListener('load', () => { document.title = 'Sp\xC3\xA4t gesetzt'; });"
+                             "</script>"));
+    server->addPage("/framed", page("Mit Rahmen", "<iframe src=\"/second\"></iframe>"));
+    using Response = testing::LocalHttpServer::Response;
+    server->add("/moved", Response::redirectTo(server->url("/first")));
+    server->add("/missing", Response::withStatus(404, page("Gibt es nicht")));
+    server->add("/stalled", Response::stalled());
+    // Enough text that WebKit commits the document before the body ends; it never does.
+    server->add("/partial", Response::stalledAfter("<html><head><title>Halb geladen</title></head><body><p>" +
+                                                   std::string(4096, 'x')));
+    server->addPage("/counted", page("Gez\xC3\xA4hlt"));
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+
+  void SetUp() override {
+    view = std::make_unique<WebKitHtmlView>(form, "WebBrowser1");
+    view->onNavigateComplete2 = [this] { record("NavigateComplete2"); };
+    view->onDocumentComplete = [this] { record("DocumentComplete"); };
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
+    gtk_container_add(GTK_CONTAINER(window), static_cast<GtkWidget*>(view->nativeWidget()));
+    gtk_widget_show_all(window);
+  }
+
+  void TearDown() override {
+    view.reset();
+    gtk_widget_destroy(window);
+    EXPECT_EQ(reentered, 0) << "a page event arrived inside a command or inside another page event";
+  }
+
+  void record(const char* event) {
+    if (inCommand || inHandler) ++reentered;
+    ++inHandler;
+    seen.push_back({event, view->LocationURL(), view->LocationName()});
+    if (afterEvent) afterEvent();
+    --inHandler;
+  }
+
+  // Runs a command of the view the way a window's handler would.
+  void command(const std::function<void()>& fn) {
+    inCommand = true;
+    try {
+      fn();
+    } catch (...) {
+      inCommand = false;
+      throw;
+    }
+    inCommand = false;
+  }
+  void navigate(const std::string& address) {
+    command([&] { view->Navigate(address); });
+  }
+
+  // Runs the main loop until the condition holds; fails after a generous watchdog.
+  ::testing::AssertionResult waitUntil(const std::function<bool()>& done) {
+    bool expired = false;
+    const guint watchdog = g_timeout_add_seconds(
+        30, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; }, &expired);
+    while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
+    if (!expired) g_source_remove(watchdog);
+    if (done()) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << "gave up waiting; events so far:";
+    for (const auto& s : seen) failure << "\n  " << s;
+    return failure;
+  }
+  ::testing::AssertionResult waitForEvents(std::size_t count) {
+    return waitUntil([&] { return seen.size() >= count; });
+  }
+  // Loads a page and forgets its events, as the starting point of a test.
+  void loadFirst(const std::string& address) {
+    navigate(address);
+    ASSERT_TRUE(waitForEvents(2));
+    ASSERT_EQ(seen.back().event, "DocumentComplete");
+    seen.clear();
+  }
+
+  static testing::LocalHttpServer* server;
+  gtk::GlibEventLoop loop;
+  forms::Application app{loop, nullptr};
+  forms::Form form{app, "Velmora"};
+  std::unique_ptr<WebKitHtmlView> view;
+  GtkWidget* window = nullptr;
+  std::vector<Seen> seen;
+  std::function<void()> afterEvent;
+  bool inCommand = false;
+  int inHandler = 0;
+  int reentered = 0;
+};
+
+testing::LocalHttpServer* WebKitHtmlViewTest::server = nullptr;
+
+TEST_F(WebKitHtmlViewTest, StartsWithNoPageAndNoRequest) {
+  EXPECT_TRUE(WEBKIT_IS_WEB_VIEW(view->nativeWidget()));
+  EXPECT_TRUE(gtk_widget_get_realized(static_cast<GtkWidget*>(view->nativeWidget())));
+  EXPECT_EQ(view->LocationURL(), "");
+  EXPECT_EQ(view->LocationName(), "");
+  EXPECT_FALSE(view->Busy());
+}
+
+struct LoadRow {
+  const char* name;
+  std::string path;          // on the test server
+  std::string expectedPath;  // where the view ends up
+  std::string title;         // the title when the document is complete
+};
+
+void PrintTo(const LoadRow& row, std::ostream* os) { *os << row.name; }
+
+class WebKitHtmlViewLoadTest : public WebKitHtmlViewTest, public ::testing::WithParamInterface<LoadRow> {};
+
+// Each page follows a titled one, so a title left over from the page before would show.
+TEST_P(WebKitHtmlViewLoadTest, NavigateReportsTheCommitThenTheCompleteDocumentWithItsTitle) {
+  const LoadRow& row = GetParam();
+  loadFirst(server->url("/previous"));
+
+  navigate(server->url(row.path));
+  EXPECT_TRUE(view->Busy());
+  ASSERT_TRUE(waitForEvents(2));
+  const std::string expectedUrl = server->url(row.expectedPath);
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(expectedUrl, row.title), doc(expectedUrl, row.title)}));
+  EXPECT_FALSE(view->Busy());
+  EXPECT_EQ(view->LocationURL(), expectedUrl);
+  EXPECT_EQ(view->LocationName(), row.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, WebKitHtmlViewLoadTest,
+    ::testing::Values(LoadRow{"Titled", "/first", "/first", "Erste Seite"},
+                      LoadRow{"Untitled", "/untitled", "/untitled", ""},
+                      LoadRow{"TitleWithBlanksAndEntities", "/spaced", "/spaced", "Gro\xC3\x9F & klein"},
+                      LoadRow{"TitleSetByScriptDuringLoad", "/late-title", "/late-title", "Sp\xC3\xA4t gesetzt"},
+                      LoadRow{"Redirected", "/moved", "/first", "Erste Seite"},
+                      LoadRow{"HttpErrorPageIsAPage", "/missing", "/missing", "Gibt es nicht"},
+                      LoadRow{"FrameIsNotASecondPage", "/framed", "/framed", "Mit Rahmen"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(WebKitHtmlViewTest, GoesBackAndForwardThroughItsHistoryAndFailsWhereThereIsNone) {
+  EXPECT_THROW(command([&] { view->GoBack(); }), basic::RuntimeError);
+  EXPECT_THROW(command([&] { view->GoForward(); }), basic::RuntimeError);
+
+  loadFirst(server->url("/first"));
+  EXPECT_THROW(command([&] { view->GoBack(); }), basic::RuntimeError);
+  navigate(server->url("/second"));
+  ASSERT_TRUE(waitForEvents(2));
+
+  command([&] { view->GoBack(); });
+  ASSERT_TRUE(waitForEvents(4));
+  EXPECT_EQ(seen[2], nav(server->url("/first"), "Erste Seite"));
+  EXPECT_EQ(seen[3], doc(server->url("/first"), "Erste Seite"));
+  EXPECT_THROW(command([&] { view->GoBack(); }), basic::RuntimeError);
+
+  command([&] { view->GoForward(); });
+  ASSERT_TRUE(waitForEvents(6));
+  EXPECT_EQ(seen[4], nav(server->url("/second"), "Zweite Seite"));
+  EXPECT_EQ(seen[5], doc(server->url("/second"), "Zweite Seite"));
+  EXPECT_THROW(command([&] { view->GoForward(); }), basic::RuntimeError);
+  EXPECT_EQ(seen.size(), 6u);
+}
+
+TEST_F(WebKitHtmlViewTest, RefreshFetchesTheCurrentPageAgain) {
+  // With nothing shown there is nothing to reload.
+  command([&] { view->Refresh(); });
+  EXPECT_FALSE(view->Busy());
+
+  loadFirst(server->url("/counted"));
+  ASSERT_EQ(server->hits("/counted"), 1);
+  command([&] { view->Refresh(); });
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(server->hits("/counted"), 2);
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(server->url("/counted"), "Gez\xC3\xA4hlt"),
+                                     doc(server->url("/counted"), "Gez\xC3\xA4hlt")}));
+}
+
+TEST_F(WebKitHtmlViewTest, GoHomeShowsTheCompiledInStartPageWithoutAnyServer) {
+  command([&] { view->GoHome(); });
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(kHomePageUri, kHomePageTitle), doc(kHomePageUri, kHomePageTitle)}));
+}
+
+struct FailureRow {
+  const char* name;
+  std::function<std::string(const RefusedPort&)> address;
+};
+
+void PrintTo(const FailureRow& row, std::ostream* os) { *os << row.name; }
+
+class WebKitHtmlViewFailureTest : public WebKitHtmlViewTest, public ::testing::WithParamInterface<FailureRow> {};
+
+// A label longer than 63 characters makes the resolver fail before it would ask a name server, so
+// the lookup never leaves this machine.
+const std::string kUnresolvableHost = std::string(64, 'x') + ".invalid";
+
+TEST_P(WebKitHtmlViewFailureTest, AFailedNavigationEndsOnTheCancelledPage) {
+  RefusedPort refused;
+  loadFirst(server->url("/first"));
+
+  navigate(GetParam().address(refused));
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(kCancelledPageUri, kCancelledPageTitle),
+                                     doc(kCancelledPageUri, kCancelledPageTitle)}));
+  EXPECT_FALSE(view->Busy());
+
+  // The failed address left no entry of its own: back leads to the page before it.
+  command([&] { view->GoBack(); });
+  ASSERT_TRUE(waitForEvents(4));
+  EXPECT_EQ(seen[3], doc(server->url("/first"), "Erste Seite"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, WebKitHtmlViewFailureTest,
+    ::testing::Values(
+        FailureRow{"UnresolvableHost", [](const RefusedPort&) { return "http://" + kUnresolvableHost + "/"; }},
+        FailureRow{"UnresolvableTypedWord", [](const RefusedPort&) { return kUnresolvableHost; }},
+        FailureRow{"RefusedPort", [](const RefusedPort& p) { return p.url("/"); }},
+        FailureRow{"MalformedUri", [](const RefusedPort&) { return "http://a b/"; }},
+        FailureRow{"UnknownScheme", [](const RefusedPort&) { return "velmora-nosuch://x/"; }},
+        FailureRow{"UnknownOwnPage", [](const RefusedPort&) { return "velmora://nothing/"; }},
+        // Markup in a failing address must not reach the cancelled page.
+        FailureRow{"MarkupInTheAddress",
+                   [](const RefusedPort& p) {
+                     return p.url("/\"><script>document.title='eingeschleust'</script><title>x</title>");
+                   }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(WebKitHtmlViewTest, RejectedAddressesFailTheCallAndLoadNothing) {
+  const std::string rejected[] = {
+      "",
+      "http://127.0.0.1/\xFF\xFE",                        // not UTF-8: WebKit would silently ignore it
+      std::string("http://127.0.0.1/a\0http://b/", 27),  // a NUL would cut the address short
+  };
+  for (const auto& address : rejected) {
+    SCOPED_TRACE(address);
+    EXPECT_THROW(navigate(address), basic::RuntimeError);
+    EXPECT_FALSE(view->Busy());
+  }
+  // Nothing from the rejected calls arrives before the events of the next load.
+  command([&] { view->GoHome(); });
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(kHomePageUri, kHomePageTitle), doc(kHomePageUri, kHomePageTitle)}));
+}
+
+TEST_F(WebKitHtmlViewTest, StopBeforeAnythingArrivedKeepsThePageAndRaisesNothing) {
+  loadFirst(server->url("/first"));
+  const int before = server->hits("/stalled");
+  navigate(server->url("/stalled"));
+  ASSERT_TRUE(waitUntil([&] { return server->hits("/stalled") > before; }));
+  command([&] { view->Stop(); });
+  EXPECT_FALSE(view->Busy());
+
+  // The next load's events are the first ones: the stopped load raised nothing and did not turn
+  // into the cancelled page.
+  navigate(server->url("/second"));
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen[1], doc(server->url("/second"), "Zweite Seite"));
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(WebKitHtmlViewTest, StopAfterTheCommitCompletesTheDocumentAsFarAsItGot) {
+  navigate(server->url("/partial"));
+  ASSERT_TRUE(waitForEvents(1));
+  EXPECT_EQ(seen[0], nav(server->url("/partial"), "Halb geladen"));
+  EXPECT_TRUE(view->Busy());
+  command([&] { view->Stop(); });
+  EXPECT_FALSE(view->Busy());
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen[1], doc(server->url("/partial"), "Halb geladen"));
+}
+
+TEST_F(WebKitHtmlViewTest, ANewerNavigationReplacesOneStillUnderway) {
+  loadFirst(server->url("/first"));
+  const int before = server->hits("/stalled");
+  navigate(server->url("/stalled"));
+  ASSERT_TRUE(waitUntil([&] { return server->hits("/stalled") > before; }));
+  navigate(server->url("/second"));
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen[1], doc(server->url("/second"), "Zweite Seite"));
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(WebKitHtmlViewTest, ACommandGivenFromAPageEventReportsLaterFromTheLoop) {
+  // The window navigates again from inside its DocumentComplete handler; the new load's events
+  // must not arrive inside that handler (the fixture counts any that do).
+  afterEvent = [this] {
+    if (seen.size() == 2) command([&] { view->GoHome(); });
+  };
+  navigate(server->url("/first"));
+  ASSERT_TRUE(waitForEvents(4));
+  EXPECT_EQ(seen[1], doc(server->url("/first"), "Erste Seite"));
+  EXPECT_EQ(seen[3], doc(kHomePageUri, kHomePageTitle));
+}
+
+}  // namespace
+}  // namespace velmora::html
