@@ -1,1 +1,40 @@
-int main() { return 0; }
+// Wires the real toolkit, loop and platform services to the windows, then runs the loop.
+
+#include <gtk/gtk.h>
+#include <gtkmm/main.h>
+
+#include <memory>
+
+#include "app/VelmoraApp.h"
+#include "platform/forms/Application.h"
+#include "platform/gtk/GlibEventLoop.h"
+#include "platform/gtk/GtkToolkit.h"
+#include "platform/html/webkit/WebKitHtmlView.h"
+#include "platform/net/gio/GioTcpSocket.h"
+#include "platform/registry/Registry.h"
+#include "platform/sound/gst/GstSoundPlayer.h"
+
+int main() {
+  using namespace velmora;
+  // The program reads no command line; GTK gets none either.
+  gtk_init(nullptr, nullptr);
+  Gtk::Main::init_gtkmm_internals();
+
+  gtk::GtkToolkit toolkit;
+  gtk::GlibEventLoop loop;
+  forms::Application app(loop, &toolkit);
+
+  const auto registry = registry::Registry::live();
+  Services services;
+  services.makeHtmlView = [](forms::Form& form, const std::string& name) {
+    return std::make_unique<html::WebKitHtmlView>(form, name);
+  };
+  services.makeSoundPlayer = [] { return std::make_unique<sound::GstSoundPlayer>(); };
+  services.makeTcpSocket = [](const std::string& name) { return std::make_unique<net::GioTcpSocket>(name); };
+  services.registry = registry.get();
+
+  app::VelmoraApp windows(app, services);
+  windows.start();
+  loop.run();
+  return 0;
+}

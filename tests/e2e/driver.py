@@ -42,6 +42,12 @@ def xdotool(*args, check=True):
     return result.stdout.strip()
 
 
+def pointer():
+    out = xdotool("getmouselocation", "--shell")
+    values = dict(line.split("=") for line in out.splitlines() if "=" in line)
+    return int(values["X"]), int(values["Y"])
+
+
 def screen_size():
     out = subprocess.run(["xdpyinfo"], capture_output=True, text=True).stdout
     for line in out.splitlines():
@@ -73,7 +79,11 @@ class Window:
 
     def move_to(self, x_twips, y_twips):
         sx, sy = self.point(x_twips, y_twips)
-        xdotool("mousemove", "--sync", sx, sy)
+        w, h = screen_size()
+        sx, sy = min(max(sx, 0), w - 1), min(max(sy, 0), h - 1)  # the pointer stays on the screen
+        # Not --sync: xdotool then waits for a motion that never comes when the pointer is there already.
+        xdotool("mousemove", sx, sy)
+        wait_for(f"the pointer at {sx},{sy}", lambda: pointer() == (sx, sy))
 
     def press(self, x_twips, y_twips, button=1):
         self.move_to(x_twips, y_twips)
@@ -96,11 +106,10 @@ class Browser:
         self.proc = subprocess.Popen([binary], cwd=cwd or os.path.dirname(binary), env=env)
 
     def windows(self, name=None):
-        args = ["search", "--onlyvisible", "--pid", self.proc.pid]
-        if name is not None:
-            args += ["--name", f"^{name}$"]
-        out = xdotool(*args, check=False)
-        return [Window(w) for w in out.split()]
+        out = xdotool("search", "--onlyvisible", "--pid", self.proc.pid, check=False)
+        found = [Window(w) for w in out.split()]
+        # xdotool's name patterns ignore case; the caption is compared exactly here.
+        return [w for w in found if name is None or w.name() == name]
 
     def wait_window(self, name):
         return wait_for(f"a visible window named {name!r}", lambda: next(iter(self.windows(name)), None))
