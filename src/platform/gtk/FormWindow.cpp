@@ -1,0 +1,311 @@
+#include "platform/gtk/FormWindow.h"
+
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+
+#include "platform/gtk/Canvas.h"
+#include "platform/gtk/ClientArea.h"
+#include "platform/gtk/CommandButtonPeer.h"
+#include "platform/gtk/DeleteLater.h"
+#include "platform/gtk/ForeignPeer.h"
+#include "platform/gtk/OptionButtonPeer.h"
+#include "platform/gtk/ProgressBarPeer.h"
+#include "platform/gtk/TextBoxPeer.h"
+#include "platform/gtk/WidgetPeer.h"
+#include "platform/gtk/WindowlessPeer.h"
+
+namespace velmora::gtk {
+
+using namespace forms;
+
+FormWindow::FormWindow(Form& form, PictureCache& pictures)
+    : form_(form),
+      pictures_(pictures),
+      window_(std::make_unique<Gtk::Window>()),
+      clientArea_(Gtk::manage(new ClientArea)),
+      canvas_(Gtk::manage(new Canvas(form, pictures))) {
+  window_->add(*clientArea_);
+  clientArea_->fill(*canvas_);
+  clientArea_->show();
+  canvas_->show();
+
+  window_->set_title(form_.Caption());
+  applyBorderStyle();
+  applyIcon();
+  applyGeometry();
+  applyWindowState();
+
+  // The close box asks the form; GTK must not destroy the window on its own.
+  connections_.push_back(window_->signal_delete_event().connect(
+      [this](GdkEventAny*) {
+        form_.closeBoxClicked();  // may unload the form and destroy this peer
+        return true;
+      },
+      false));
+  // Before the focused widget sees them: Enter and Esc belong to the form's buttons first.
+  connections_.push_back(window_->signal_key_press_event().connect(sigc::mem_fun(*this, &FormWindow::onKeyPress), false));
+  connections_.push_back(window_->signal_configure_event().connect(
+      [this](GdkEventConfigure*) {
+        reportConfiguration();
+        return false;
+      },
+      false));
+  connections_.push_back(window_->signal_window_state_event().connect(
+      [this](GdkEventWindowState* event) {
+        gdkState_ = event->new_window_state;
+        reportConfiguration();
+        return false;
+      },
+      false));
+  connections_.push_back(window_->signal_set_focus().connect(sigc::mem_fun(*this, &FormWindow::onSetFocus), false));
+  connections_.push_back(window_->signal_realize().connect(
+      [this] {
+        applyDecorations();
+        applyMousePointer();
+      },
+      true));
+  connections_.push_back(window_->signal_map().connect([this] { reportConfiguration(); }, true));
+}
+
+FormWindow::~FormWindow() { destroy(); }
+
+std::unique_ptr<ControlPeer> FormWindow::createControlPeer(Control& control) {
+  switch (control.kind()) {
+    case ControlKind::PictureBox:
+    case ControlKind::Label:
+    case ControlKind::Frame:
+    case ControlKind::Line:
+      return std::make_unique<WindowlessPeer>(*this, control);
+    case ControlKind::TextBox:
+      return std::make_unique<TextBoxPeer>(*this, static_cast<TextBox&>(control));
+    case ControlKind::CommandButton:
+      return std::make_unique<CommandButtonPeer>(*this, static_cast<CommandButton&>(control));
+    case ControlKind::OptionButton:
+      return std::make_unique<OptionButtonPeer>(*this, static_cast<OptionButton&>(control));
+    case ControlKind::ProgressBar:
+      return std::make_unique<ProgressBarPeer>(*this, static_cast<ProgressBar&>(control));
+    case ControlKind::Foreign:
+      return std::make_unique<ForeignPeer>(*this, static_cast<ForeignControl&>(control));
+  }
+  return nullptr;
+}
+
+void FormWindow::sync(Property what) {
+  if (destroyed_) return;
+  switch (what) {
+    case Property::Visible:
+      if (form_.Visible()) {
+        window_->show();
+        // Access keys show underlined all the time, as they do on the classic forms.
+        window_->property_mnemonics_visible() = true;
+      } else {
+        window_->hide();
+      }
+      break;
+    case Property::Caption:
+      window_->set_title(form_.Caption());
+      break;
+    case Property::Geometry:
+      applyGeometry();
+      break;
+    case Property::WindowState:
+      applyWindowState();
+      break;
+    case Property::MousePointer:
+      applyMousePointer();
+      break;
+    case Property::Icon:
+      applyIcon();
+      break;
+    case Property::Style:
+      applyBorderStyle();
+      applyDecorations();
+      break;
+    case Property::Colors:
+    case Property::Picture:
+      canvas_->queue_draw();
+      break;
+    default:
+      break;
+  }
+}
+
+void FormWindow::destroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  for (auto& c : connections_) c.disconnect();
+  connections_.clear();
+  canvas_->detach();
+  deleteLater(std::move(window_));
+}
+
+void FormWindow::applyBorderStyle() {
+  const BorderStyle style = form_.borderStyle();
+  window_->set_decorated(style != BorderStyle::None);
+  window_->set_resizable(style == BorderStyle::Sizable);
+  if (!window_->get_realized()) {
+    switch (style) {
+      case BorderStyle::FixedDialog:
+        window_->set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+        break;
+      case BorderStyle::FixedToolWindow:
+        window_->set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);
+        break;
+      default:
+        window_->set_type_hint(Gdk::WINDOW_TYPE_HINT_NORMAL);
+        break;
+    }
+  }
+  applyGeometry();
+}
+
+void FormWindow::applyDecorations() {
+  auto gw = window_->get_window();
+  if (!gw) return;
+  switch (form_.borderStyle()) {
+    case BorderStyle::FixedDialog:
+      gw->set_functions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE);
+      gw->set_decorations(Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
+      break;
+    case BorderStyle::FixedToolWindow:
+      gw->set_functions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE);
+      gw->set_decorations(Gdk::DECOR_BORDER | Gdk::DECOR_TITLE);
+      break;
+    case BorderStyle::FixedSingle:
+      gw->set_functions(Gdk::FUNC_MOVE | Gdk::FUNC_MINIMIZE | Gdk::FUNC_CLOSE);
+      gw->set_decorations(Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU | Gdk::DECOR_MINIMIZE);
+      break;
+    default:
+      break;
+  }
+}
+
+void FormWindow::applyIcon() {
+  if (form_.icon().empty()) return;
+  if (auto icon = pictures_.get(form_.icon())) window_->set_icon(icon);
+}
+
+void FormWindow::applyGeometry() {
+  const int width = std::max(toPixels(form_.ScaleWidth()), 1);
+  const int height = std::max(toPixels(form_.ScaleHeight()), 1);
+  // A window that can't be resized takes its content's size, so the content asks for the form's.
+  if (form_.borderStyle() == BorderStyle::Sizable)
+    clientArea_->set_size_request(-1, -1);
+  else
+    clientArea_->set_size_request(width, height);
+  window_->resize(width, height);
+  // The default gravity places the frame's top-left corner, frame included, as Left and Top mean.
+  window_->move(toPixels(form_.Left()), toPixels(form_.Top()));
+}
+
+void FormWindow::applyWindowState() {
+  switch (form_.windowState()) {
+    case WindowState::Minimized:
+      window_->iconify();
+      break;
+    case WindowState::Maximized:
+      window_->deiconify();
+      window_->maximize();
+      break;
+    case WindowState::Normal:
+      window_->deiconify();
+      window_->unmaximize();
+      break;
+  }
+}
+
+void FormWindow::applyMousePointer() {
+  auto gw = window_->get_window();
+  if (!gw) return;
+  if (form_.mousePointer() == MousePointer::Hourglass)
+    gw->set_cursor(Gdk::Cursor::create(gw->get_display(), "wait"));
+  else
+    gw->set_cursor();
+}
+
+WindowState FormWindow::shownState() const {
+  if (gdkState_ & GDK_WINDOW_STATE_ICONIFIED) return WindowState::Minimized;
+  if (gdkState_ & GDK_WINDOW_STATE_MAXIMIZED) return WindowState::Maximized;
+  return WindowState::Normal;
+}
+
+void FormWindow::reportConfiguration() {
+  if (destroyed_ || !window_->get_visible()) return;
+  auto gw = window_->get_window();
+  if (!gw) return;
+  const int width = gw->get_width(), height = gw->get_height();
+  Gdk::Rectangle frame;
+  gw->get_frame_extents(frame);
+  int x = 0, y = 0;
+  gw->get_origin(x, y);
+  FrameExtents extents;
+  extents.left = toTwips(x - frame.get_x());
+  extents.top = toTwips(y - frame.get_y());
+  extents.right = toTwips(frame.get_x() + frame.get_width() - (x + width));
+  extents.bottom = toTwips(frame.get_y() + frame.get_height() - (y + height));
+  form_.peerMoved(toTwips(frame.get_x()), toTwips(frame.get_y()));
+  // Form_Resize may unload the form and destroy this peer: nothing may follow.
+  form_.peerResized(toTwips(width), toTwips(height), extents, shownState());
+}
+
+bool FormWindow::onKeyPress(GdkEventKey* event) {
+  if (destroyed_ || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) return false;
+  Key key;
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      key = Key::Enter;
+      break;
+    case GDK_KEY_Escape:
+      key = Key::Escape;
+      break;
+    default:
+      return false;
+  }
+  return form_.keyPressed(key);
+}
+
+void FormWindow::onSetFocus(Gtk::Widget* widget) {
+  if (destroyed_) return;
+  Control* control = nullptr;
+  for (Gtk::Widget* w = widget; w && !control; w = w->get_parent()) {
+    auto it = focusables_.find(w);
+    if (it != focusables_.end()) control = it->second;
+  }
+  form_.focusMoved(control);
+}
+
+void FormWindow::registerFocusable(Gtk::Widget& widget, Control& control) { focusables_[&widget] = &control; }
+void FormWindow::unregisterFocusable(Gtk::Widget& widget) { focusables_.erase(&widget); }
+
+void FormWindow::refreshDescendants(const Control& container, Property what) {
+  // Only the direct contents: a container among them passes the change on to its own.
+  for (Control* c : form_.controls())
+    if (c->container() == &container && c->peer()) c->peer()->sync(what);
+}
+
+void FormWindow::invalidate(const PixelRect& r) {
+  if (destroyed_ || r.width <= 0 || r.height <= 0) return;
+  canvas_->queue_draw_area(r.x, r.y, r.width, r.height);
+}
+
+void FormWindow::paintNow(const PixelRect& r) {
+  if (destroyed_ || r.width <= 0 || r.height <= 0 || !window_->get_mapped()) return;
+  auto gw = window_->get_window();
+  if (!gw) return;
+  const cairo_rectangle_int_t area{r.x, r.y, r.width, r.height};
+  cairo_region_t* region = cairo_region_create_rectangle(&area);
+  GdkDrawingContext* context = gdk_window_begin_draw_frame(gw->gobj(), region);
+  gtk_widget_draw(GTK_WIDGET(window_->gobj()), gdk_drawing_context_get_cairo_context(context));
+  gdk_window_end_draw_frame(gw->gobj(), context);
+  cairo_region_destroy(region);
+  gdk_display_flush(gw->get_display()->gobj());
+}
+
+Gtk::Widget* FormWindow::widgetOf(const Control& control) const {
+  auto* peer = dynamic_cast<WidgetPeer*>(control.peer());
+  return peer ? peer->widget() : nullptr;
+}
+
+}  // namespace velmora::gtk

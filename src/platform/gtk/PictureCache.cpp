@@ -1,0 +1,36 @@
+#include "platform/gtk/PictureCache.h"
+
+#include <cstdio>
+
+#include <glibmm/error.h>
+
+#ifdef VELMORA_HAVE_ASSETS
+#include "assets/Assets.h"
+#endif
+
+namespace velmora::gtk {
+
+PictureCache::PictureCache(Loader loader) : loader_(std::move(loader)) {}
+
+Glib::RefPtr<Gdk::Pixbuf> PictureCache::get(const std::string& name) {
+  if (name.empty()) return {};
+  auto it = pictures_.find(name);
+  if (it != pictures_.end()) return it->second;
+  Glib::RefPtr<Gdk::Pixbuf> picture = loader_ ? loader_(name) : Glib::RefPtr<Gdk::Pixbuf>();
+  if (!picture) std::fprintf(stderr, "Velmora: picture \"%s\" is missing; a placeholder shows instead\n", name.c_str());
+  pictures_.emplace(name, picture);
+  return picture;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> PictureCache::loadResource(const std::string& name) {
+#ifdef VELMORA_HAVE_ASSETS
+  assets::ensureRegistered();
+#endif
+  try {
+    return Gdk::Pixbuf::create_from_resource("/org/velmora/pictures/" + name + ".png");
+  } catch (const Glib::Error&) {
+    return {};
+  }
+}
+
+}  // namespace velmora::gtk

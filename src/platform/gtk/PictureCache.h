@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include <gdkmm/pixbuf.h>
+
+namespace velmora::gtk {
+
+// The compiled-in pictures, each decoded once and kept for the toolkit's lifetime. A picture that
+// can't be had is reported once on stderr and drawn as a placeholder by its users.
+class PictureCache {
+ public:
+  // Makes the picture of a name, or returns null.
+  using Loader = std::function<Glib::RefPtr<Gdk::Pixbuf>(const std::string& name)>;
+
+  explicit PictureCache(Loader loader = loadResource);
+
+  // The picture, or null when there is none.
+  Glib::RefPtr<Gdk::Pixbuf> get(const std::string& name);
+
+  // The program's own pictures: "/org/velmora/pictures/<name>.png" in the compiled-in resources.
+  static Glib::RefPtr<Gdk::Pixbuf> loadResource(const std::string& name);
+
+ private:
+  Loader loader_;
+  std::map<std::string, Glib::RefPtr<Gdk::Pixbuf>> pictures_;
+};
+
+}  // namespace velmora::gtk

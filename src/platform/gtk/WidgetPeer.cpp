@@ -1,0 +1,156 @@
+#include "platform/gtk/WidgetPeer.h"
+
+#include <cstdio>
+
+#include <glibmm/main.h>
+
+#include "platform/gtk/ClientArea.h"
+#include "platform/gtk/Colors.h"
+#include "platform/gtk/DeleteLater.h"
+#include "platform/gtk/Fonts.h"
+#include "platform/gtk/FormWindow.h"
+#include "platform/gtk/Geometry.h"
+
+namespace velmora::gtk {
+
+using namespace forms;
+
+namespace {
+
+bool enabledThroughContainers(const Control& control) {
+  for (const Control* c = &control; c; c = c->container())
+    if (!c->Enabled()) return false;
+  return true;
+}
+
+PixelRect rectOf(const Control& c) { return pixelRect(c.absoluteLeft(), c.absoluteTop(), c.Width(), c.Height()); }
+
+}  // namespace
+
+WidgetPeer::WidgetPeer(FormWindow& window, Control& control) : window_(window), control_(control) {}
+
+WidgetPeer::~WidgetPeer() { removeWidget(); }
+
+void WidgetPeer::setWidget(std::unique_ptr<Gtk::Widget> outer, Gtk::Widget& inner) {
+  removeWidget();
+  owned_ = std::move(outer);
+  outer_ = owned_.get();
+  inner_ = &inner;
+  foreign_ = false;
+  window_.registerFocusable(*inner_, control_);
+}
+
+void WidgetPeer::setForeignWidget(Gtk::Widget& widget) {
+  removeWidget();
+  // The view's owner keeps its own reference; this one keeps the widget alive while it is ours.
+  g_object_ref(widget.gobj());
+  outer_ = inner_ = &widget;
+  foreign_ = true;
+  window_.registerFocusable(widget, control_);
+}
+
+void WidgetPeer::removeWidget() {
+  for (auto& c : connections_) c.disconnect();
+  connections_.clear();
+  if (!outer_) return;
+  window_.unregisterFocusable(*inner_);
+  if (css_) inner_->get_style_context()->remove_provider(css_);
+  css_.reset();
+  window_.clientArea().unplace(*outer_);
+  if (foreign_) {
+    // The C++ wrapper belongs to the owner and may be gone by then; the reference is the GObject's.
+    GtkWidget* widget = outer_->gobj();
+    Glib::signal_idle().connect_once([widget] { g_object_unref(widget); });
+  } else {
+    deleteLater(std::move(owned_));
+  }
+  outer_ = inner_ = nullptr;
+}
+
+void WidgetPeer::showState() {
+  if (!outer_) return;
+  applyCss();
+  showToolTip();
+  showSensitivity();
+  place();
+  showVisibility();
+}
+
+void WidgetPeer::sync(Property what) {
+  if (!outer_) return;
+  switch (what) {
+    case Property::Visible:
+      showVisibility();
+      break;
+    case Property::Enabled:
+      showSensitivity();
+      break;
+    case Property::Geometry:
+      place();
+      showVisibility();
+      break;
+    case Property::Colors:
+    case Property::Font:
+      applyCss();
+      break;
+    case Property::ToolTip:
+      showToolTip();
+      break;
+    default:
+      break;
+  }
+  syncOwn(what);
+}
+
+void WidgetPeer::place() { window_.clientArea().place(*outer_, rectOf(control_)); }
+
+void WidgetPeer::showVisibility() {
+  const PixelRect r = rectOf(control_);
+  outer_->set_visible(control_.shownOnScreen() && r.width > 0 && r.height > 0);
+}
+
+void WidgetPeer::showSensitivity() { outer_->set_sensitive(enabledThroughContainers(control_)); }
+
+void WidgetPeer::showToolTip() {
+  if (control_.ToolTipText().empty())
+    outer_->set_has_tooltip(false);
+  else
+    outer_->set_tooltip_text(control_.ToolTipText());
+}
+
+void WidgetPeer::applyCss() {
+  const std::string sheet = css();
+  auto context = inner_->get_style_context();
+  if (css_) context->remove_provider(css_);
+  css_.reset();
+  if (sheet.empty()) return;
+  css_ = Gtk::CssProvider::create();
+  try {
+    css_->load_from_data(sheet);
+  } catch (const Glib::Error& e) {
+    std::fprintf(stderr, "Velmora: style of %s not applied: %s\n", control_.name().c_str(), e.what().c_str());
+  }
+  context->add_provider(css_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+std::string WidgetPeer::backgroundDeclaration() const {
+  if (Colors::isSystem(control_.BackColor())) return {};
+  return "background-image: none; background-color: " + Colors::css(control_.BackColor()) + "; ";
+}
+
+std::string WidgetPeer::colorDeclaration() const {
+  if (Colors::isSystem(control_.ForeColor())) return {};
+  return "color: " + Colors::css(control_.ForeColor()) + "; ";
+}
+
+std::string WidgetPeer::fontDeclaration() const { return Fonts::css(control_.font()); }
+
+void WidgetPeer::repaintNow() {
+  if (outer_ && outer_->get_visible()) window_.paintNow(rectOf(control_));
+}
+
+void WidgetPeer::setFocus() {
+  if (inner_) inner_->grab_focus();
+}
+
+}  // namespace velmora::gtk

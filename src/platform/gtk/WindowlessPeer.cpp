@@ -1,0 +1,33 @@
+#include "platform/gtk/WindowlessPeer.h"
+
+#include "platform/forms/Control.h"
+#include "platform/gtk/FormWindow.h"
+#include "platform/gtk/Painter.h"
+
+namespace velmora::gtk {
+
+using namespace forms;
+
+WindowlessPeer::WindowlessPeer(FormWindow& window, Control& control)
+    : window_(window), control_(control), drawn_(Painter::bounds(control)) {
+  window_.invalidate(drawn_);
+}
+
+WindowlessPeer::~WindowlessPeer() { window_.invalidate(drawn_); }
+
+void WindowlessPeer::sync(Property what) {
+  const PixelRect now = Painter::bounds(control_);
+  window_.invalidate(drawn_);
+  window_.invalidate(now);
+  drawn_ = now;
+  // A container takes its contents along when it moves, hides, shows or is disabled.
+  if (what == Property::Visible || what == Property::Geometry || what == Property::Enabled)
+    window_.refreshDescendants(control_, what);
+}
+
+void WindowlessPeer::repaintNow() {
+  window_.invalidate(drawn_);
+  window_.paintNow(drawn_);
+}
+
+}  // namespace velmora::gtk

@@ -1,0 +1,181 @@
+// The form's window and what belongs to the whole screen: close box, border styles, caption, mouse
+// pointer, message boxes, the screen's size, widget fonts and colours, and unloading a form from
+// inside its own widget's signal. Real: X server, GTK, peers, forms runtime. Made up: the test form.
+
+#include <glibmm/main.h>
+#include <gtkmm/messagedialog.h>
+#include <gtkmm/settings.h>
+
+#include "GtkFormTest.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/TextBox.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace forms;
+
+class WindowTest : public GtkFormTest {};
+
+TEST_F(WindowTest, TheCloseBoxAsksTheFormAndGtkLeavesTheWindowAlone) {
+  showForm(100, 100, 200, 100);
+  Gtk::Window& window = peer().window();
+  window.close();
+  ASSERT_TRUE(waitUntil([&] { return form->closeBoxPresses == 1; }, "the close box to reach the form"));
+  settle();
+  EXPECT_TRUE(window.get_visible());
+  EXPECT_NE(form->peer(), nullptr);
+
+  form->unloadOnClose = true;
+  peer().window().close();
+  ASSERT_TRUE(waitUntil([&] { return form->peer() == nullptr; }, "the form to unload"));
+  EXPECT_EQ(form->closeBoxPresses, 2);
+}
+
+TEST_F(WindowTest, BorderStylesSetDecorationAndResizing) {
+  struct Case {
+    BorderStyle style;
+    bool decorated, resizable;
+    Gdk::WindowTypeHint hint;
+  } cases[] = {
+      {BorderStyle::None, false, false, Gdk::WINDOW_TYPE_HINT_NORMAL},
+      {BorderStyle::Sizable, true, true, Gdk::WINDOW_TYPE_HINT_NORMAL},
+      {BorderStyle::FixedDialog, true, false, Gdk::WINDOW_TYPE_HINT_DIALOG},
+      {BorderStyle::FixedToolWindow, true, false, Gdk::WINDOW_TYPE_HINT_UTILITY},
+  };
+  for (const auto& c : cases) {
+    TestForm f(app, "Styled");
+    f.setBorderStyle(c.style);
+    f.setCaption("Site information");
+    f.setClientSize(5535, 3870);
+    f.Load();
+    auto& w = dynamic_cast<gtk::FormWindow&>(*f.peer()).window();
+    EXPECT_EQ(w.get_decorated(), c.decorated) << static_cast<int>(c.style);
+    EXPECT_EQ(w.get_resizable(), c.resizable) << static_cast<int>(c.style);
+    EXPECT_EQ(w.get_type_hint(), c.hint) << static_cast<int>(c.style);
+    EXPECT_EQ(w.get_title(), "Site information");
+    f.Show();
+    ASSERT_TRUE(waitUntil([&] { return w.get_mapped(); }, "the styled window"));
+    ASSERT_TRUE(waitUntil([&] { return w.get_window()->get_width() == 369 && w.get_window()->get_height() == 258; },
+                          "the client area at 5535 x 3870 twips"));
+    f.tearDown();
+    settle();
+  }
+}
+
+TEST_F(WindowTest, CaptionAndHourglassFollowTheForm) {
+  showForm(100, 100, 200, 100);
+  Gtk::Window& window = peer().window();
+  form->setCaption("Velmora  -  Page");
+  EXPECT_EQ(window.get_title(), "Velmora  -  Page");
+  form->setMousePointer(MousePointer::Hourglass);
+  EXPECT_TRUE(window.get_window()->get_cursor());
+  form->setMousePointer(MousePointer::Default);
+  EXPECT_FALSE(window.get_window()->get_cursor());
+}
+
+TEST_F(WindowTest, MessageBoxIsModalWithOnlyOkAndTheGivenTitle) {
+  showForm(100, 100, 200, 100);
+  std::string seenTitle, seenText;
+  bool hadCancel = true, hadOk = false, wasModal = false;
+  Glib::signal_idle().connect_once([&] {
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+      auto* dialog = dynamic_cast<Gtk::MessageDialog*>(w);
+      if (!dialog || !dialog->get_visible()) continue;
+      seenTitle = dialog->get_title();
+      seenText = dialog->property_text().get_value();
+      wasModal = dialog->get_modal();
+      hadOk = dialog->get_widget_for_response(Gtk::RESPONSE_OK) != nullptr;
+      hadCancel = dialog->get_widget_for_response(Gtk::RESPONSE_CANCEL) != nullptr;
+      dialog->response(Gtk::RESPONSE_OK);
+    }
+  });
+  app.MsgBox("Email erfolgreich verschickt");
+  EXPECT_EQ(seenTitle, "Velmora");
+  EXPECT_EQ(seenText, "Email erfolgreich verschickt");
+  EXPECT_TRUE(wasModal);
+  EXPECT_TRUE(hadOk);
+  EXPECT_FALSE(hadCancel);
+}
+
+TEST_F(WindowTest, ScreenSizeIsTheXScreens) {
+  const auto [width, height] = xScreenSize();
+  EXPECT_EQ(toolkit.screenWidthPixels(), width);
+  EXPECT_EQ(toolkit.screenHeightPixels(), height);
+  EXPECT_EQ(app.ScreenWidth(), width * 15.0f);
+}
+
+TEST_F(WindowTest, WidgetsTakeTheControlsFontAndColours) {
+  auto& box = form->add<TextBox>("Text1");
+  box.Move(150, 150, 3495, 315);
+  box.setBackColor(colors::kBlack);
+  box.setForeColor(0x00C0C0C0);
+  box.setFont(Font{"Comic Sans MS", 8.25f, false, false, false, 0});
+  auto& stats = form->add<TextBox>("Text2");
+  stats.Move(150, 600, 1530, 210);
+  stats.setFont(Font{"Terminal", 6, true, false, false, 255});
+  showForm(100, 100, 300, 100);
+
+  auto context = widgetOf(box).get_style_context();
+  const Pango::FontDescription font = context->get_font();
+  EXPECT_EQ(font.get_family(), "Comic Neue");
+  EXPECT_DOUBLE_EQ(pixelSizeOf(font), 11);
+  EXPECT_EQ(font.get_weight(), Pango::WEIGHT_NORMAL);
+  const Gdk::RGBA color = context->get_color();
+  EXPECT_EQ(color.get_red_u() >> 8, 0xC0);
+  EXPECT_EQ(color.get_green_u() >> 8, 0xC0);
+
+  const Pango::FontDescription terminal = widgetOf(stats).get_style_context()->get_font();
+  EXPECT_EQ(terminal.get_family(), "Terminus");
+  EXPECT_DOUBLE_EQ(pixelSizeOf(terminal), 8);
+  EXPECT_EQ(terminal.get_weight(), Pango::WEIGHT_BOLD);
+
+  // Changing the font later restyles the widget.
+  box.setFontBold(true);
+  settle();
+  EXPECT_EQ(widgetOf(box).get_style_context()->get_font().get_weight(), Pango::WEIGHT_BOLD);
+}
+
+TEST_F(WindowTest, WidgetTextKeepsItsPixelSizeWhateverTheScreensDpi) {
+  auto& box = form->add<TextBox>("Text1");
+  box.Move(150, 150, 3495, 315);
+  box.setFont(Font{"Arial", 8.25f, false, false, false, 0});
+  box.setText("Xg");
+  showForm(100, 100, 300, 100);
+  auto textHeight = [&] {
+    int w = 0, h = 0;
+    widgetOf(box).create_pango_layout("Xg")->get_pixel_size(w, h);
+    return h;
+  };
+  const int at96 = textHeight();
+  auto settings = Gtk::Settings::get_default();
+  const int before = settings->property_gtk_xft_dpi();
+  settings->property_gtk_xft_dpi() = 144 * 1024;
+  settle();
+  const int at144 = textHeight();
+  settings->property_gtk_xft_dpi() = before;
+  settle();
+  EXPECT_EQ(at144, at96);
+}
+
+TEST_F(WindowTest, AFormUnloadedFromItsOwnButtonsClickGoesQuietly) {
+  auto& close = form->add<CommandButton>("Close");
+  close.Move(300, 300, 1200, 450);
+  close.setCaption("&Close");
+  bool clicked = false;
+  close.onClick = [&] {
+    clicked = true;
+    form->Unload();
+  };
+  showForm(100, 100, 200, 100);
+  pointerTo(40, 35);
+  pressButton(1);
+  releaseButton(1);
+  ASSERT_TRUE(waitUntil([&] { return clicked; }, "the click"));
+  settle();
+  EXPECT_EQ(form->peer(), nullptr);
+  EXPECT_FALSE(form->Visible());
+}
+
+}  // namespace
+}  // namespace velmora::testing
