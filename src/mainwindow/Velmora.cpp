@@ -61,11 +61,14 @@ Velmora::Velmora(Application& app, const Services& services, MainWindowLinks& li
       Timer2(*this, "Timer2", 1, false),
       Timer3(*this, "Timer3", 0, true),
       timTimer(*this, "timTimer", 5, false),
+      statistics(Text2, Text3, Text4, Text5, *services.registry),
       links_(links) {
   initialiseControls();
   connectPictureButtons();
   connectNavigation();
   Timer2.onTimer = [this] { Timer2_Timer(); };
+  Timer3.onTimer = [this] { statistics.Timer3_Timer(); };
+  Command2.onClick = [this] { statistics.ResetStatistics(); };
 }
 
 Velmora::~Velmora() = default;
@@ -160,8 +163,9 @@ void Velmora::initialiseControls() {
 
 void Velmora::Form_Load() {
   runEveryStep({
+      [&] { statistics.loadStep(); },
       [&] { Timer3.setEnabled(true); },
-      [&] { Timer3.setInterval(100); },
+      [&] { Timer3.setInterval(OnlineStatistics::kSamplePeriodMs); },
       [&] { setLeft((app().ScreenWidth() - Width()) / 2); },
       [&] { setTop((app().ScreenHeight() - Height()) / 2); },
       [&] { applyLayout(); },

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mainwindow/MainWindowLinks.h"
+#include "mainwindow/OnlineStatistics.h"
 #include "platform/Services.h"
 #include "platform/basic/Int16.h"
 #include "platform/forms/CommandButton.h"
@@ -23,7 +24,7 @@ inline constexpr const char* kCaptionPrefix = "Velmora  -  ";
 // logo and five background skins around the HTML view. Its code is split by concern: this file's
 // .cpp holds the controls, the load step and the close sequence; Layout.cpp the layout pass;
 // Navigation.cpp the commands, page events and history; PictureButtons.cpp the pressed images and
-// the buttons that open windows; Skins.cpp the backgrounds.
+// the buttons that open windows; Skins.cpp the backgrounds; OnlineStatistics the readout.
 class Velmora : public forms::Form {
  public:
   Velmora(forms::Application& app, const Services& services, MainWindowLinks& links);
@@ -41,6 +42,10 @@ class Velmora : public forms::Form {
   forms::CommandButton Command2;
   forms::PictureBox Picture3;
   forms::Timer Timer1, Timer2, Timer3, timTimer;
+
+  // The statistics readout in Text2 to Text5, sampled by Timer3 and reset by Command2; it holds the
+  // readout's state variables.
+  OnlineStatistics statistics;
 
   // State, all 0 when the window is created.
   basic::Int16 closeTicks;
