@@ -6,6 +6,7 @@
 
 #include "platform/forms/Form.h"
 #include "platform/html/HtmlView.h"
+#include "platform/net/TcpSocket.h"
 #include "platform/registry/Registry.h"
 #include "platform/sound/SoundPlayer.h"
 
@@ -16,6 +17,7 @@ namespace velmora {
 struct Services {
   std::function<std::unique_ptr<html::HtmlView>(forms::Form& form, const std::string& name)> makeHtmlView;
   std::function<std::unique_ptr<sound::SoundPlayer>()> makeSoundPlayer;
+  std::function<std::unique_ptr<net::TcpSocket>(const std::string& name)> makeTcpSocket;
   registry::Registry* registry = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/ManualLoop.h"
 #include "platform/html/ScriptedHtmlView.h"
+#include "platform/net/ScriptedTcpSocket.h"
 #include "platform/registry/MemoryStore.h"
 #include "platform/registry/Registry.h"
 #include "platform/sound/RecordingSoundPlayer.h"
@@ -25,6 +26,7 @@ struct Harness {
   int endCalls = 0;
   std::vector<sound::RecordingSoundPlayer*> soundPlayers;
   std::vector<html::ScriptedHtmlView*> htmlViews;
+  std::vector<net::ScriptedTcpSocket*> tcpSockets;
   // Empty until a test fills it: no roots, no keys.
   std::shared_ptr<registry::MemoryStore> registryStore = std::make_shared<registry::MemoryStore>();
   registry::Registry registry{registryStore};
@@ -44,6 +46,11 @@ struct Harness {
       auto v = std::make_unique<html::ScriptedHtmlView>(form, name, loop);
       htmlViews.push_back(v.get());
       return v;
+    };
+    services.makeTcpSocket = [this](const std::string& name) {
+      auto s = std::make_unique<net::ScriptedTcpSocket>(name, loop);
+      tcpSockets.push_back(s.get());
+      return s;
     };
   }
 };

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "mail/MessageText.h"
+#include "mail/ReplyReader.h"
+#include "platform/basic/Int16.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/ProgressBar.h"
+#include "platform/forms/Timer.h"
+#include "platform/net/TcpSocket.h"
+
+namespace velmora::mail {
+
+// The client side of one SMTP exchange, run with the mail window's own controls: the socket, the
+// wait timer, the progress bar and the status line. Each wait is a nested event loop, so every
+// window, this one included, goes on handling events while a mail is sent.
+class SmtpDialogue {
+ public:
+  struct Controls {
+    forms::Form& window;
+    net::TcpSocket& Winsock1;
+    forms::Timer& Timer1;
+    forms::ProgressBar& ProgressBar1;
+    forms::Label& Label7;
+    // The window's reply time-out in seconds, read afresh on every pass of a wait.
+    const basic::Int16& TimeoutSeconds;
+  };
+
+  explicit SmtpDialogue(Controls controls) : c_(controls) {}
+
+  // Runs one whole send; true only when the server has accepted the message and answered "quit".
+  // Never passes a failure on: every way out closes the socket and clears Sending.
+  bool DeliverMail(const MailFields& fields);
+  // Waits for the next complete reply and tells whether it carries one of the codes. A wrong reply
+  // or the time-out shows its reason in the status line.
+  bool ExpectReply(std::initializer_list<std::string_view> codes);
+  // Puts the text into the status line and draws it at once.
+  void ShowStatus(const std::string& text);
+  // One 200 ms tick of the current wait.
+  void Timer1_Timer();
+  void Winsock1_DataArrival(std::int32_t bytesTotal);
+
+  bool Sending = false;
+  basic::Int16 WaitTicks;
+  // What has arrived and has not yet been taken as a reply.
+  ReplyReader ReplyText;
+
+ private:
+  bool converse(const MailFields& fields);
+  // Whether the window has been closed (or the application ended) under the running send.
+  bool windowGone() const { return !c_.window.timersLive(); }
+  Controls c_;
+};
+
+}  // namespace velmora::mail

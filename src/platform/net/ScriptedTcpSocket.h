@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms/EventLoop.h"
+#include "platform/net/TcpSocket.h"
+
+namespace velmora::net {
+
+// A stand-in for the socket in unit tests. The test plays the server: it decides when a connection
+// is accepted or refused and what arrives when; arrivals are raised from the loop, as on the real
+// socket. Everything the client does is recorded.
+class ScriptedTcpSocket : public TcpSocket {
+ public:
+  ScriptedTcpSocket(std::string name, forms::EventLoop& loop);
+  ~ScriptedTcpSocket() override;
+
+  SocketState State() const override { return state_; }
+  void Connect() override;
+  void SendData(std::string_view bytes) override;
+  void Close() override;
+
+  // --- the server's side ---
+  // Called when the client connects, and with each text the client sends.
+  std::function<void()> onConnect;
+  std::function<void(const std::string& bytes)> onSent;
+  // Whether Connect completes by itself at once (else accept() or refuse() does).
+  bool acceptAutomatically = true;
+  void accept();
+  void refuse();
+  // Delivers bytes from the loop, after delayMs of loop time (0: as soon as the loop runs).
+  void deliver(std::string bytes, int delayMs = 0);
+  // The peer closes its side.
+  void hangUp();
+  // Arrivals scheduled and not raised yet. A client that sends while one is owed has not waited
+  // for the server's reply.
+  int pendingDeliveries() const { return pending_; }
+
+  std::vector<std::string> sends;      // each SendData text, in order
+  std::vector<std::string> connects;   // "host:port" of each Connect
+  int closes = 0;
+  std::string sentBytes() const;
+
+ private:
+  forms::EventLoop& loop_;
+  SocketState state_ = SocketState::Closed;
+  // Arrivals belong to one connection; a Close makes those still pending vanish.
+  unsigned generation_ = 0;
+  int pending_ = 0;
+  std::vector<forms::EventLoop::TimerId> timers_;
+  // Posted arrivals cannot be taken back from the loop; they find this cleared once the socket is gone.
+  std::shared_ptr<ScriptedTcpSocket*> self_;
+};
+
+}  // namespace velmora::net

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velmora::net {
+
+// The states of the socket control, with their classic numbers.
+enum class SocketState : int {
+  Closed = 0,
+  Open = 1,
+  Listening = 2,
+  ConnectionPending = 3,
+  ResolvingHost = 4,
+  HostResolved = 5,
+  Connecting = 6,
+  Connected = 7,
+  Closing = 8,  // the peer has closed its side
+  Error = 9,
+};
+
+// The TCP client socket control. Connect starts the connection and returns at once; data that
+// arrives is kept until GetData takes it, and DataArrival is raised from the loop through the
+// handler boundary, never from inside a call of the window. A call that the control refuses throws
+// basic::RuntimeError (a failure of that call).
+class TcpSocket {
+ public:
+  explicit TcpSocket(std::string name) : name_(std::move(name)) {}
+  virtual ~TcpSocket() = default;
+  TcpSocket(const TcpSocket&) = delete;
+  TcpSocket& operator=(const TcpSocket&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  virtual SocketState State() const = 0;
+
+  // 0 lets the system pick a free local port for each connection.
+  int LocalPort() const { return localPort_; }
+  void setLocalPort(int port);
+  // 0 is TCP, the only protocol this control speaks.
+  int Protocol() const { return protocol_; }
+  void setProtocol(int protocol);
+  const std::string& RemoteHost() const { return remoteHost_; }
+  void setRemoteHost(std::string host) { remoteHost_ = std::move(host); }
+  int RemotePort() const { return remotePort_; }
+  void setRemotePort(int port);
+
+  // Starts connecting to RemoteHost:RemotePort. Refused at once when the socket is not closed or
+  // the host text is empty.
+  virtual void Connect() = 0;
+  // Queues the bytes for sending. Refused unless connected.
+  virtual void SendData(std::string_view bytes) = 0;
+  // Moves everything received so far into data, replacing its content.
+  void GetData(std::string& data);
+  // Closes the connection whatever its state and drops unread data; the socket can connect again.
+  virtual void Close() = 0;
+
+  // Raised with the number of bytes waiting to be read.
+  std::function<void(std::int32_t bytesTotal)> onDataArrival;
+
+ protected:
+  // For implementations: appends bytes that arrived and raises DataArrival.
+  void received(std::string_view bytes);
+  void dropReceived() { inbox_.clear(); }
+  // Throws unless the properties describe a connection this control can make.
+  void checkConnectable() const;
+
+ private:
+  std::string name_;
+  int localPort_ = 0;
+  int protocol_ = 0;
+  std::string remoteHost_;
+  int remotePort_ = 0;
+  std::string inbox_;
+};
+
+}  // namespace velmora::net

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/net/TcpSocket.h"
+
+namespace velmora::net {
+
+// The socket control on GIO: connects, reads and writes asynchronously on the default GLib main
+// context, the loop that the whole program runs on. No threads of its own.
+class GioTcpSocket : public TcpSocket {
+ public:
+  explicit GioTcpSocket(std::string name);
+  ~GioTcpSocket() override;
+
+  SocketState State() const override { return state_; }
+  void Connect() override;
+  void SendData(std::string_view bytes) override;
+  void Close() override;
+
+  // One connection attempt and its life; defined in the .cpp, public only for its callbacks.
+  struct Connection;
+
+ private:
+  friend struct Connection;
+  SocketState state_ = SocketState::Closed;
+  std::shared_ptr<Connection> connection_;
+};
+
+}  // namespace velmora::net
