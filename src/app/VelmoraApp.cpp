@@ -10,6 +10,10 @@ VelmoraApp::VelmoraApp(forms::Application& app, const Services& services)
         return std::make_unique<mainwindow::Velmora>(app, services, static_cast<MainWindowLinks&>(*this));
       }),
       siteInfo(app, [&app, this] { return std::make_unique<siteinfo::info>(app, static_cast<PageSource&>(*this)); }),
+      aboutWindow(app,
+                  [&app, &services, this] {
+                    return std::make_unique<about::frmAbout>(app, services, static_cast<BackgroundChooser&>(*this));
+                  }),
       app_(app),
       services_(services) {}
 
@@ -18,11 +22,13 @@ void VelmoraApp::start() { startlogo->Show(); }
 sound::SoundPlayer& VelmoraApp::splashSoundPlayer() { return *startlogo->mp1; }
 siteinfo::info& VelmoraApp::siteInformationWindow() { return *siteInfo; }
 void VelmoraApp::showMailWindow() {}
-void VelmoraApp::showAboutWindow() {}
+void VelmoraApp::showAboutWindow() { aboutWindow->Show(); }
 
 std::string VelmoraApp::enteredAddress() { return velmora->Text1.Text(); }
 std::string VelmoraApp::pageTitle() { return velmora->WebBrowser1->LocationName(); }
 std::string VelmoraApp::pageLocation() { return velmora->WebBrowser1->LocationURL(); }
 bool VelmoraApp::viewShown() { return velmora->WebBrowser1->Visible(); }
+
+void VelmoraApp::showBackground(int n) { velmora->showBackground(n); }
 
 }  // namespace velmora::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "about/BackgroundChooser.h"
+#include "about/frmAbout.h"
 #include "app/Startlogo.h"
 #include "mainwindow/MainWindowLinks.h"
 #include "mainwindow/Velmora.h"
@@ -13,7 +15,9 @@ namespace velmora::app {
 
 // The application's windows, each one default instance created and loaded on first use, and the
 // links between them.
-class VelmoraApp : private mainwindow::MainWindowLinks, private siteinfo::PageSource {
+class VelmoraApp : private mainwindow::MainWindowLinks,
+                   private siteinfo::PageSource,
+                   private about::BackgroundChooser {
  public:
   VelmoraApp(forms::Application& app, const Services& services);
 
@@ -23,6 +27,7 @@ class VelmoraApp : private mainwindow::MainWindowLinks, private siteinfo::PageSo
   forms::FormInstance<Startlogo> startlogo;
   forms::FormInstance<mainwindow::Velmora> velmora;
   forms::FormInstance<siteinfo::info> siteInfo;
+  forms::FormInstance<about::frmAbout> aboutWindow;
 
  private:
   // MainWindowLinks
@@ -35,6 +40,8 @@ class VelmoraApp : private mainwindow::MainWindowLinks, private siteinfo::PageSo
   std::string pageTitle() override;
   std::string pageLocation() override;
   bool viewShown() override;
+  // BackgroundChooser
+  void showBackground(int n) override;
 
   forms::Application& app_;
   const Services& services_;

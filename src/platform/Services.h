@@ -8,6 +8,7 @@
 #include "platform/html/HtmlView.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/Shell.h"
 #include "platform/sound/SoundPlayer.h"
 
 namespace velmora {
@@ -19,6 +20,7 @@ struct Services {
   std::function<std::unique_ptr<sound::SoundPlayer>()> makeSoundPlayer;
   std::function<std::unique_ptr<net::TcpSocket>(const std::string& name)> makeTcpSocket;
   registry::Registry* registry = nullptr;
+  shell::Shell* shell = nullptr;
 };
 
 }  // namespace velmora

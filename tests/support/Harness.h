@@ -15,6 +15,7 @@
 #include "platform/net/ScriptedTcpSocket.h"
 #include "platform/registry/MemoryStore.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/RecordingShell.h"
 #include "platform/sound/RecordingSoundPlayer.h"
 
 namespace velmora::testing {
@@ -30,6 +31,7 @@ struct Harness {
   // Empty until a test fills it: no roots, no keys.
   std::shared_ptr<registry::MemoryStore> registryStore = std::make_shared<registry::MemoryStore>();
   registry::Registry registry{registryStore};
+  shell::RecordingShell shell;
   Services services;
 
   Harness() {
@@ -37,6 +39,7 @@ struct Harness {
     app.setExitHandler([this] { ++endCalls; });
     app.setScreenSizePixels(1024, 768);
     services.registry = &registry;
+    services.shell = &shell;
     services.makeSoundPlayer = [this] {
       auto p = std::make_unique<sound::RecordingSoundPlayer>();
       soundPlayers.push_back(p.get());

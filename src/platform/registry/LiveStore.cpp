@@ -3,6 +3,8 @@
 #include "platform/registry/DialUpStatData.h"
 #include "platform/registry/KeyPath.h"
 #include "platform/registry/NetworkCounters.h"
+#include "platform/registry/SystemInfoFolder.h"
+#include "platform/registry/SystemInfoProgram.h"
 
 namespace velmora::registry {
 
@@ -17,6 +19,11 @@ std::shared_ptr<LiveStore> LiveStore::standard(const std::filesystem::path& proc
                                                const std::filesystem::path& sysRoot) {
   auto store = std::make_shared<LiveStore>();
   store->addRoot(HKEY_LOCAL_MACHINE);
+  store->addSource(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO",
+                   std::make_shared<SystemInfoProgram>(SystemInfoProgram::wellKnownPrograms(),
+                                                       &SystemInfoProgram::processSearchPath));
+  store->addSource(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools Location",
+                   std::make_shared<SystemInfoFolder>(SystemInfoFolder::wellKnownFolders()));
   store->addSource(HKEY_DYN_DATA, "PerfStats\\StatData",
                    std::make_shared<DialUpStatData>(std::make_shared<NetworkCounters>(procRoot, sysRoot)));
   return store;

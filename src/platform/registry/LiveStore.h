@@ -22,7 +22,8 @@ class LiveStore : public Store {
   void addSource(HKEY root, std::string_view path, std::shared_ptr<KeySource> source);
 
   // HKEY_DYN_DATA\PerfStats\StatData from the network statistics of the system whose /proc and
-  // /sys are at the given places; HKEY_LOCAL_MACHINE present and empty.
+  // /sys are at the given places; HKEY_LOCAL_MACHINE with the two keys that name the system
+  // information tool (SystemInfoProgram, SystemInfoFolder).
   static std::shared_ptr<LiveStore> standard(const std::filesystem::path& procRoot = "/proc",
                                              const std::filesystem::path& sysRoot = "/sys");
 
