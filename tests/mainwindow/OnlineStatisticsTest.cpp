@@ -75,6 +75,8 @@ struct ScenarioRow {
   State state;
 };
 
+void PrintTo(const ScenarioRow& row, std::ostream* os) { *os << row.what; }
+
 class OnlineStatisticsTest : public ::testing::TestWithParam<ScenarioRow> {
  protected:
   testing::Harness h;
@@ -218,6 +220,8 @@ struct ReadRow {
   std::int32_t result;
   std::vector<std::string> calls;
 };
+
+void PrintTo(const ReadRow& row, std::ostream* os) { *os << row.what; }
 
 class ReadDialUpCounterTest : public ::testing::TestWithParam<ReadRow> {};
 

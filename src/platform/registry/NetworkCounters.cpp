@@ -190,22 +190,17 @@ std::optional<std::uint32_t> NetworkCounters::readSpeed(const std::string& name)
   return static_cast<std::uint32_t>(*mbits * 1000000);
 }
 
-void NetworkCounters::refreshChoice(const Interfaces& interfaces) {
-  const auto now = now_();
-  bool due = !chosen_ || now - chosenAt_ >= rechooseAfter_;
-  if (!due && connection_) {
-    due = std::none_of(interfaces.begin(), interfaces.end(),
-                       [&](const auto& entry) { return entry.first == *connection_; });
-  }
-  if (!due) return;
+bool NetworkCounters::choiceDue() const { return !chosen_ || now_() - chosenAt_ >= rechooseAfter_; }
+
+void NetworkCounters::rechoose(const Interfaces& interfaces) {
   chosen_ = true;
-  chosenAt_ = now;
+  chosenAt_ = now_();
   connection_ = choose(interfaces);
   speed_ = connection_ ? readSpeed(*connection_) : std::nullopt;
 }
 
 std::optional<std::string> NetworkCounters::connection() {
-  if (!chosen_ || now_() - chosenAt_ >= rechooseAfter_) refreshChoice(readInterfaces());
+  if (choiceDue()) rechoose(readInterfaces());
   return connection_;
 }
 
@@ -214,31 +209,35 @@ std::optional<std::uint32_t> NetworkCounters::speedBitsPerSecond() {
   return speed_;
 }
 
-std::optional<NetworkCounters::Counts> NetworkCounters::sinceStart() {
-  const Interfaces interfaces = readInterfaces();
-  refreshChoice(interfaces);
-  if (!connection_) return std::nullopt;
-  const auto it = std::find_if(interfaces.begin(), interfaces.end(),
-                               [&](const auto& entry) { return entry.first == *connection_; });
-  if (it == interfaces.end()) return std::nullopt;
-  const Counts now = it->second;
-  // An interface made after the start has all its traffic since the start. One whose counts went
-  // back was made anew (a new dial-up connection): its counts start again from 0.
-  Counts& base = baseline_[it->first];
-  if (now.received < base.received || now.sent < base.sent) base = Counts{};
-  return Counts{now.received - base.received, now.sent - base.sent};
+std::optional<std::uint32_t> NetworkCounters::sinceStart(Direction direction) {
+  if (!connection()) return std::nullopt;
+  const char* file = direction == kReceived ? "rx_bytes" : "tx_bytes";
+  std::optional<std::uint64_t> count;
+  if (const auto text = readFile(sys_ / "class" / "net" / *connection_ / "statistics" / file))
+    count = parseUnsigned(trim(*text), 10);
+  if (!count) {
+    // No statistics file: the interface has gone, or this system shows no /sys. /proc/net/dev tells
+    // which, and has the counts as well.
+    const Interfaces interfaces = readInterfaces();
+    auto listed = [&] {
+      return std::find_if(interfaces.begin(), interfaces.end(),
+                          [&](const auto& entry) { return entry.first == *connection_; });
+    };
+    if (listed() == interfaces.end()) rechoose(interfaces);
+    if (!connection_) return std::nullopt;
+    const auto entry = listed();
+    if (entry == interfaces.end()) return std::nullopt;
+    count = entry->second[direction];
+  }
+  // An interface made after the start has all its traffic since the start. One whose count went
+  // back was made anew (a new dial-up connection): its count starts again from 0.
+  std::uint64_t& base = baseline_[*connection_][direction];
+  if (*count < base) base = 0;
+  return static_cast<std::uint32_t>(*count - base);  // wraps at 2^32
 }
 
-std::optional<std::uint32_t> NetworkCounters::bytesReceived() {
-  const auto counts = sinceStart();
-  if (!counts) return std::nullopt;
-  return static_cast<std::uint32_t>(counts->received);  // wraps at 2^32
-}
+std::optional<std::uint32_t> NetworkCounters::bytesReceived() { return sinceStart(kReceived); }
 
-std::optional<std::uint32_t> NetworkCounters::bytesSent() {
-  const auto counts = sinceStart();
-  if (!counts) return std::nullopt;
-  return static_cast<std::uint32_t>(counts->sent);
-}
+std::optional<std::uint32_t> NetworkCounters::bytesSent() { return sinceStart(kSent); }
 
 }  // namespace velmora::registry

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,10 +18,11 @@ namespace velmora::registry {
 //
 // The connection is the first point-to-point interface (PPP, mobile broadband) that is up, else the
 // interface of the default route with the lowest metric, else there is none. Byte counts are those
-// since this object was made, in 32 bits that wrap, as the dial-up counters of old did; they are
-// read afresh at every call. Choosing the connection takes a dozen small reads, so the choice and
-// the link speed that goes with it are renewed at most once per `rechooseAfter`, and at once when
-// the chosen interface disappears.
+// since this object was made, in 32 bits that wrap, as the dial-up counters of old did. They are
+// read afresh at every call, from the interface's own statistics files, which cost less than
+// /proc/net/dev with all interfaces in it; /proc/net/dev stands in where /sys lacks them. Choosing
+// the connection takes a dozen small reads, so the choice and the link speed that goes with it are
+// renewed at most once per `rechooseAfter`, and at once when the chosen interface disappears.
 class NetworkCounters {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -39,19 +41,17 @@ class NetworkCounters {
   std::optional<std::uint32_t> speedBitsPerSecond();
 
  private:
-  struct Counts {
-    std::uint64_t received = 0;
-    std::uint64_t sent = 0;
-  };
+  enum Direction { kReceived = 0, kSent = 1 };
+  using Counts = std::array<std::uint64_t, 2>;  // by Direction
   using Interfaces = std::vector<std::pair<std::string, Counts>>;  // in the order of /proc/net/dev
 
   Interfaces readInterfaces() const;
   std::optional<std::string> choose(const Interfaces& interfaces) const;
   std::optional<std::string> defaultRouteInterface() const;
   std::optional<std::uint32_t> readSpeed(const std::string& name) const;
-  // Renews the choice when it is due or its interface is no longer listed.
-  void refreshChoice(const Interfaces& interfaces);
-  std::optional<Counts> sinceStart();
+  bool choiceDue() const;
+  void rechoose(const Interfaces& interfaces);
+  std::optional<std::uint32_t> sinceStart(Direction direction);
 
   std::filesystem::path proc_;
   std::filesystem::path sys_;

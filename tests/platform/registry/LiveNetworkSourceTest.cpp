@@ -76,7 +76,17 @@ class Machine {
       text += line;
     }
     write(proc() / "net" / "dev", text);
+    // The same counts in each interface's own statistics files, unless this /sys shows none.
+    for (const auto& i : interfaces) {
+      const fs::path dir = sys() / "class" / "net" / i.name / "statistics";
+      if (!withStatistics) continue;
+      fs::create_directories(dir);
+      write(dir / "rx_bytes", std::to_string(i.received) + "\n");
+      write(dir / "tx_bytes", std::to_string(i.sent) + "\n");
+    }
   }
+
+  bool withStatistics = true;
 
   void links(const std::vector<Link>& links) {
     for (const auto& l : links) {
@@ -122,6 +132,8 @@ struct ChoiceRow {
   std::vector<Route> routes;
   std::optional<std::string> connection;
 };
+
+void PrintTo(const ChoiceRow& row, std::ostream* os) { *os << row.what; }
 
 class ConnectionChoiceTest : public ::testing::TestWithParam<ChoiceRow> {};
 
@@ -212,6 +224,18 @@ TEST(NetworkCountersTest, AConnectionMadeAfterTheStartCountsAllItsTraffic) {
   EXPECT_EQ(counters.connection(), "eth0");
 }
 
+TEST(NetworkCountersTest, WithoutStatisticsFilesTheCountsComeFromProcNetDev) {
+  Machine m;
+  m.withStatistics = false;
+  m.dev({{"lo", 1, 1}, {"eth0", 3000, 700}});
+  m.links({kLoopback, kEthernetUp});
+  m.routes({kDefaultViaEth});
+  NetworkCounters counters(m.proc(), m.sys());
+  m.dev({{"lo", 1, 1}, {"eth0", 3000 + 42, 700 + 5}});
+  EXPECT_EQ(counters.bytesReceived(), 42u);
+  EXPECT_EQ(counters.bytesSent(), 5u);
+}
+
 TEST(NetworkCountersTest, ARedialledConnectionCountsFromItsNewStart) {
   Machine m;
   m.dev({{"ppp0", 4000, 300}});
@@ -233,6 +257,8 @@ struct SpeedRow {
   const char* file;  // nullptr: unreadable
   std::optional<std::uint32_t> bitsPerSecond;
 };
+
+void PrintTo(const SpeedRow& row, std::ostream* os) { *os << (row.file ? row.file : "(unreadable)"); }
 
 class LinkSpeedTest : public ::testing::TestWithParam<SpeedRow> {};
 

@@ -33,6 +33,8 @@ struct QueryRow {
   std::vector<BYTE> bytes = {};  // expected start of the buffer
 };
 
+void PrintTo(const QueryRow& row, std::ostream* os) { *os << row.what; }
+
 class RegistryFunctionsTest : public ::testing::TestWithParam<QueryRow> {
  protected:
   std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
