@@ -219,6 +219,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadRow{"FrameIsNotASecondPage", "/framed", "/framed", "Mit Rahmen"}),
     [](const auto& info) { return info.param.name; });
 
+// WebKit puts a blank page in place of a load it refuses; a blank page that was asked for is a page.
+TEST_F(WebKitHtmlViewTest, AboutBlankIsAnOrdinaryUntitledPage) {
+  loadFirst(server->url("/first"));
+  navigate("about:blank");
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen, (std::vector<Seen>{nav("about:blank", ""), doc("about:blank", "")}));
+}
+
 TEST_F(WebKitHtmlViewTest, GoesBackAndForwardThroughItsHistoryAndFailsWhereThereIsNone) {
   EXPECT_THROW(command([&] { view->GoBack(); }), basic::RuntimeError);
   EXPECT_THROW(command([&] { view->GoForward(); }), basic::RuntimeError);
@@ -265,6 +273,8 @@ TEST_F(WebKitHtmlViewTest, GoHomeShowsTheCompiledInStartPageWithoutAnyServer) {
 struct FailureRow {
   const char* name;
   std::function<std::string(const RefusedPort&)> address;
+  // WebKit leaves a blank page of its own in the history for a load it refuses outright.
+  bool backLeadsToThePreviousPage = true;
 };
 
 void PrintTo(const FailureRow& row, std::ostream* os) { *os << row.name; }
@@ -285,6 +295,7 @@ TEST_P(WebKitHtmlViewFailureTest, AFailedNavigationEndsOnTheCancelledPage) {
                                      doc(kCancelledPageUri, kCancelledPageTitle)}));
   EXPECT_FALSE(view->Busy());
 
+  if (!GetParam().backLeadsToThePreviousPage) return;
   // The failed address left no entry of its own: back leads to the page before it.
   command([&] { view->GoBack(); });
   ASSERT_TRUE(waitForEvents(4));
@@ -297,6 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"UnresolvableHost", [](const RefusedPort&) { return "http://" + kUnresolvableHost + "/"; }},
         FailureRow{"UnresolvableTypedWord", [](const RefusedPort&) { return kUnresolvableHost; }},
         FailureRow{"RefusedPort", [](const RefusedPort& p) { return p.url("/"); }},
+        // WebKit does not even try port 1; it reports no failure, only a blank page in its place.
+        FailureRow{"RestrictedPort", [](const RefusedPort&) { return "http://127.0.0.1:1/"; }, false},
         FailureRow{"MalformedUri", [](const RefusedPort&) { return "http://a b/"; }},
         FailureRow{"UnknownScheme", [](const RefusedPort&) { return "velmora-nosuch://x/"; }},
         FailureRow{"UnknownOwnPage", [](const RefusedPort&) { return "velmora://nothing/"; }},

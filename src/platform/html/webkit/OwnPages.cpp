@@ -13,7 +13,7 @@ constexpr const char* kStyle = R"(
 body { margin: 0; min-height: 100vh; display: flex; align-items: center; justify-content: center;
        font-family: "Liberation Sans", Arial, sans-serif; color: #f4f1ff;
        background: linear-gradient(160deg, #1d2b64 0%, #3a1c71 55%, #5b2a86 100%); }
-main { text-align: center; padding: 2em 3em; border-radius: 18px; background: rgba(255, 255, 255, 0.08);
+main { max-width: 36em; margin: 1em; text-align: center; padding: 2em 3em; border-radius: 18px; background: rgba(255, 255, 255, 0.08);
        box-shadow: 0 10px 40px rgba(0, 0, 0, 0.35); }
 h1 { margin: 0 0 0.3em; font-size: 4em; letter-spacing: 0.08em; font-weight: 300; }
 h2 { margin: 0 0 0.6em; font-size: 1.6em; font-weight: 400; }

@@ -15,6 +15,7 @@ namespace {
 // Title queries run in a script world of their own, so that a page's scripts cannot change what
 // document.title answers to us.
 constexpr const char* kScriptWorld = "velmora";
+constexpr const char* kBlankUri = "about:blank";
 
 void serveOwnPage(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
@@ -208,9 +209,20 @@ void WebKitHtmlView::loadStarted() {
   phase_ = Phase::Provisional;
   failed_ = false;
   stopped_ = false;
+  const gchar* uri = webkit_web_view_get_uri(view_);
+  startedUri_ = uri ? uri : "";
 }
 
 void WebKitHtmlView::loadCommitted() {
+  const gchar* uri = webkit_web_view_get_uri(view_);
+  const std::string committed = uri ? uri : "";
+  // A load that WebKit refuses outright (a restricted port such as 25) reports no failure: WebKit
+  // commits a blank page in its place. That is a failed navigation like any other.
+  if (committed == kBlankUri && !startedUri_.empty() && startedUri_ != kBlankUri) {
+    failed_ = true;
+    failedUri_ = startedUri_;
+    return;
+  }
   // WebKit finishes a load before the next one commits, so this is only a safeguard: a document
   // whose navigation was never reported is reported before it is replaced.
   if (navigationUnreported_) {
@@ -219,8 +231,7 @@ void WebKitHtmlView::loadCommitted() {
   }
   phase_ = Phase::Committed;
   ++documentSeq_;
-  const gchar* uri = webkit_web_view_get_uri(view_);
-  location_ = uri ? uri : "";
+  location_ = committed;
   // WebKit has cleared the old title by now. The new one is usually not parsed yet, so the
   // navigation is reported when it arrives, or with the finished document if the page has none.
   // Our own pages' titles are known at once.

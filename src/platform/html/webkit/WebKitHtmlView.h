@@ -71,6 +71,7 @@ class WebKitHtmlView : public HtmlView {
   std::uint64_t loadSeq_ = 0;
   std::uint64_t documentSeq_ = 0;  // one per committed document; stale title answers are dropped
   bool navigationUnreported_ = false;  // committed, but NavigateComplete2 waits for the title
+  std::string startedUri_;  // what the current load asked for when it started
   bool failed_ = false;
   std::string failedUri_;
   bool stopped_ = false;
