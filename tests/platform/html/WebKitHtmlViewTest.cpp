@@ -70,6 +70,9 @@ class RefusedPort {
   guint16 port_ = 0;
 };
 
+// One server for the whole suite, made before its first test.
+testing::LocalHttpServer* server = nullptr;
+
 class WebKitHtmlViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -91,6 +94,9 @@ class WebKitHtmlViewTest : public ::testing::Test {
     server->add("/partial", Response::stalledAfter("<html><head><title>Halb geladen</title></head><body><p>" +
                                                    std::string(4096, 'x')));
     server->addPage("/counted", page("Gez\xC3\xA4hlt"));
+    Response archive = Response::withStatus(200, std::string("PK\x03\x04", 4) + std::string(512, '\0'));
+    archive.contentType = "application/zip";
+    server->add("/archive.zip", archive);
   }
   static void TearDownTestSuite() {
     delete server;
@@ -159,7 +165,6 @@ class WebKitHtmlViewTest : public ::testing::Test {
     seen.clear();
   }
 
-  static testing::LocalHttpServer* server;
   gtk::GlibEventLoop loop;
   forms::Application app{loop, nullptr};
   forms::Form form{app, "Velmora"};
@@ -171,8 +176,6 @@ class WebKitHtmlViewTest : public ::testing::Test {
   int inHandler = 0;
   int reentered = 0;
 };
-
-testing::LocalHttpServer* WebKitHtmlViewTest::server = nullptr;
 
 TEST_F(WebKitHtmlViewTest, StartsWithNoPageAndNoRequest) {
   EXPECT_TRUE(WEBKIT_IS_WEB_VIEW(view->nativeWidget()));
@@ -310,6 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"RefusedPort", [](const RefusedPort& p) { return p.url("/"); }},
         // WebKit does not even try port 1; it reports no failure, only a blank page in its place.
         FailureRow{"RestrictedPort", [](const RefusedPort&) { return "http://127.0.0.1:1/"; }, false},
+        // The program writes no files, so what the view cannot show is not downloaded either.
+        FailureRow{"NothingToShow", [](const RefusedPort&) { return server->url("/archive.zip"); }},
         FailureRow{"MalformedUri", [](const RefusedPort&) { return "http://a b/"; }},
         FailureRow{"UnknownScheme", [](const RefusedPort&) { return "velmora-nosuch://x/"; }},
         FailureRow{"UnknownOwnPage", [](const RefusedPort&) { return "velmora://nothing/"; }},
