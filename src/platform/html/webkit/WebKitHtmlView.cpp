@@ -2,8 +2,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <cstring>
-
 #include "platform/basic/RuntimeError.h"
 #include "platform/html/Addresses.h"
 #include "platform/html/webkit/OwnPages.h"

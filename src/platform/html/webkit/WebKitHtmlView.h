@@ -14,9 +14,11 @@ struct _GCancellable;
 namespace velmora::html {
 
 // The HTML view on WebKitGTK. It resolves typed addresses, serves its own home and cancelled
-// pages under the "velmora" scheme, turns a navigation that fails into a navigation to the
-// cancelled page, and raises the page events from the GLib main loop once its location and title
-// describe the new page.
+// pages under the "velmora" scheme, and turns a navigation that fails into a navigation to the
+// cancelled page. It raises the page events from the GLib main loop, never inside one of its
+// commands, and only once its location and title describe the new page: NavigateComplete2 when
+// the committed document's title is known (at the latest with the finished document), then
+// DocumentComplete with the final title.
 class WebKitHtmlView : public HtmlView {
  public:
   WebKitHtmlView(forms::Form& form, std::string name);
