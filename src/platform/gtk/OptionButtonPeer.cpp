@@ -60,7 +60,7 @@ void OptionButtonPeer::showCaption() {
 
 std::string OptionButtonPeer::css() const {
   return "radiobutton { min-height: 0; min-width: 0; transition: none; padding: 0; " + backgroundDeclaration() + colorDeclaration() +
-         fontDeclaration() + "} radiobutton radio { min-width: 11px; min-height: 11px; margin: 0 2px 0 0; padding: 0; }";
+         fontDeclaration() + "} radiobutton radio { min-width: 11px; min-height: 11px; margin: 0 2px 0 0; padding: 0; transition: none; }";
 }
 
 }  // namespace velmora::gtk

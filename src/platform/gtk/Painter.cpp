@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <gdkmm/general.h>
 #include <pangomm/attrlist.h>
 
 #include "platform/forms/Frame.h"
@@ -48,8 +47,8 @@ void Painter::fill(const PixelRect& r, Color color) {
 void Painter::paintForm(const Form& form, int width, int height) {
   fill(PixelRect{0, 0, width, height}, form.BackColor());
   if (form.backgroundPicture().empty()) return;
-  if (auto picture = pictures_.get(form.backgroundPicture())) {
-    Gdk::Cairo::set_source_pixbuf(cr_, picture, 0, 0);
+  if (auto picture = pictures_.surface(form.backgroundPicture())) {
+    cr_->set_source(picture, 0, 0);
     cr_->paint();
   } else {
     paintPlaceholder(PixelRect{0, 0, 32, 32});
@@ -141,11 +140,11 @@ void Painter::paintPicture(const PictureBox& box, const PixelRect& r) {
   const int border = box.borderStyle() == BorderStyle::FixedSingle ? kPictureBorder : 0;
   const PixelRect inner{r.x + border, r.y + border, std::max(r.width - 2 * border, 0), std::max(r.height - 2 * border, 0)};
   if (!box.Picture().empty()) {
-    if (auto picture = pictures_.get(box.Picture())) {
+    if (auto picture = pictures_.surface(box.Picture())) {
       cr_->save();
       cr_->rectangle(inner.x, inner.y, inner.width, inner.height);
       cr_->clip();
-      Gdk::Cairo::set_source_pixbuf(cr_, picture, inner.x, inner.y);
+      cr_->set_source(picture, inner.x, inner.y);
       cr_->paint();
       cr_->restore();
     } else {

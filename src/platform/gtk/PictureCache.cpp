@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <gdk/gdk.h>
 #include <glibmm/error.h>
 
 #ifdef VELMORA_HAVE_ASSETS
@@ -20,6 +21,16 @@ Glib::RefPtr<Gdk::Pixbuf> PictureCache::get(const std::string& name) {
   if (!picture) std::fprintf(stderr, "Velmora: picture \"%s\" is missing; a placeholder shows instead\n", name.c_str());
   pictures_.emplace(name, picture);
   return picture;
+}
+
+Cairo::RefPtr<Cairo::Surface> PictureCache::surface(const std::string& name) {
+  auto it = surfaces_.find(name);
+  if (it != surfaces_.end()) return it->second;
+  Cairo::RefPtr<Cairo::Surface> surface;
+  if (auto picture = get(name))
+    surface = Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(gdk_cairo_surface_create_from_pixbuf(picture->gobj(), 1, nullptr), true));
+  surfaces_.emplace(name, surface);
+  return surface;
 }
 
 Glib::RefPtr<Gdk::Pixbuf> PictureCache::loadResource(const std::string& name) {

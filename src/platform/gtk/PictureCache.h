@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include <cairomm/surface.h>
 #include <gdkmm/pixbuf.h>
 
 namespace velmora::gtk {
@@ -19,6 +20,8 @@ class PictureCache {
 
   // The picture, or null when there is none.
   Glib::RefPtr<Gdk::Pixbuf> get(const std::string& name);
+  // The same picture ready to draw with cairo, converted once; null when there is none.
+  Cairo::RefPtr<Cairo::Surface> surface(const std::string& name);
 
   // The program's own pictures: "/org/velmora/pictures/<name>.png" in the compiled-in resources.
   static Glib::RefPtr<Gdk::Pixbuf> loadResource(const std::string& name);
@@ -26,6 +29,7 @@ class PictureCache {
  private:
   Loader loader_;
   std::map<std::string, Glib::RefPtr<Gdk::Pixbuf>> pictures_;
+  std::map<std::string, Cairo::RefPtr<Cairo::Surface>> surfaces_;
 };
 
 }  // namespace velmora::gtk

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "platform/gtk/Geometry.h"
 
 namespace velmora::gtk {
 
@@ -26,10 +29,16 @@ double ProgressBarPeer::fraction(float min, float max, float value) {
 void ProgressBarPeer::syncOwn(Property what) {
   if (what == Property::Value || what == Property::Range)
     bar_->set_fraction(fraction(control_.Min(), control_.Max(), control_.Value()));
+  if (what == Property::Geometry) restyle();
 }
 
 std::string ProgressBarPeer::css() const {
-  return "progressbar, progressbar trough, progressbar progress { min-height: 0; min-width: 0; border-radius: 0; }";
+  // GTK draws the trough at its own height in the middle; the classic bar fills the control.
+  const PixelRect r = pixelRect(control_.absoluteLeft(), control_.absoluteTop(), control_.Width(), control_.Height());
+  const std::string height = std::to_string(std::max(r.height - 2, 0)) + "px";
+  return "progressbar { min-height: 0; min-width: 0; transition: none; } "
+         "progressbar trough { min-width: 0; min-height: " + height + "; border-radius: 0; } "
+         "progressbar progress { min-width: 0; min-height: " + height + "; border-radius: 0; transition: none; }";
 }
 
 }  // namespace velmora::gtk

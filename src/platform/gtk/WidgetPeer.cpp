@@ -118,6 +118,10 @@ void WidgetPeer::showToolTip() {
     outer_->set_tooltip_text(control_.ToolTipText());
 }
 
+void WidgetPeer::restyle() {
+  if (outer_) applyCss();
+}
+
 void WidgetPeer::applyCss() {
   const std::string sheet = css();
   auto context = inner_->get_style_context();

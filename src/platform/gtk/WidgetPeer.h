@@ -43,6 +43,8 @@ class WidgetPeer : public forms::ControlPeer {
   void keep(sigc::connection c) { connections_.push_back(c); }
 
   virtual void syncOwn(forms::Property) {}
+  // Builds and applies the style sheet again (after a change that css() depends on).
+  void restyle();
   // The widget's style sheet: sizes that let it fill small rectangles, colours, font.
   virtual std::string css() const { return {}; }
 

@@ -15,6 +15,7 @@
 #include "platform/forms/ProgressBar.h"
 #include "platform/forms/TextBox.h"
 #include "platform/gtk/OptionButtonPeer.h"
+#include "platform/gtk/PictureCache.h"
 
 namespace velmora::testing {
 namespace {
@@ -135,6 +136,32 @@ TEST_F(DrawingTest, AMissingPictureShowsAPlaceholder) {
   EXPECT_EQ(pixel(45, 12), 0x000000u);
 }
 
+TEST(PictureCacheTest, DecodesEachPictureOnceAndRemembersMissingOnes) {
+  int loads = 0;
+  gtk::PictureCache cache([&](const std::string& name) {
+    ++loads;
+    return GtkFormTest::testPicture(name);
+  });
+  EXPECT_EQ(cache.get("ff0000-4x2")->get_width(), 4);
+  EXPECT_EQ(cache.get("ff0000-4x2"), cache.get("ff0000-4x2"));
+  EXPECT_TRUE(cache.surface("ff0000-4x2"));
+  EXPECT_FALSE(cache.get("missing"));
+  EXPECT_FALSE(cache.surface("missing"));
+  EXPECT_EQ(loads, 2);
+}
+
+TEST(PictureCacheTest, TheProgramsPicturesComeFromTheCompiledInResources) {
+  gtk::PictureCache cache;
+  auto button = cache.get("button-back");
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->get_width(), 25);
+  EXPECT_EQ(button->get_height(), 25);
+  auto splash = cache.get("splash");
+  ASSERT_TRUE(splash);
+  EXPECT_EQ(splash->get_width(), 250);
+  EXPECT_FALSE(cache.get("no-such-picture"));
+}
+
 TEST_F(DrawingTest, Showcase) {
   // One of each control, as a person would see them; checked by eye from the saved picture.
   form->setCaption("Showcase");
@@ -225,10 +252,13 @@ TEST_F(DrawingTest, Showcase) {
   options[1]->setValue(true);
   // The statistics box keeps its 14 pixels in spite of its text.
   EXPECT_EQ(allocationOf(stats).get_height(), 14);
+  // The progress bar is filled over its whole height to 40 % of its width.
+  waitForFrame();
+  EXPECT_NE(pixel(221 + 60, 175), pixel(221 + 100, 175));
+  EXPECT_EQ(pixel(221 + 60, 168), pixel(221 + 60, 181));
 
   if (const char* file = std::getenv("VELMORA_SCREENSHOT")) {
-    settle();
-    ASSERT_TRUE(waitForPixel(399, 0, 0x101040));
+    waitForFrame();
     auto gw = peer().window().get_window();
     Glib::RefPtr<Gdk::Pixbuf> shot = Glib::wrap(gdk_pixbuf_get_from_window(gw->gobj(), 0, 0, 400, 200));
     shot->save(file, "png");

@@ -114,7 +114,17 @@ void GtkFormTest::showForm(int x, int y, int w, int h) {
         return ox == x && oy == y && window.get_window()->get_width() == w;
       },
       "the form's window on the screen"));
-  // The first frame has been drawn when the form's own colour shows.
+  waitForFrame();
+}
+
+void GtkFormTest::waitForFrame() {
+  Gtk::Window& window = peer().window();
+  GdkFrameClock* clock = gdk_window_get_frame_clock(window.get_window()->gobj());
+  bool painted = false;
+  const gulong id = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
+  window.queue_draw();
+  waitUntil([&] { return painted; }, "a painted frame");
+  g_signal_handler_disconnect(clock, id);
   settle();
 }
 

@@ -58,12 +58,13 @@ struct EventLog {
 };
 
 class GtkFormTest : public ::testing::Test {
+ public:
+  // A picture of one colour: "ff0000-40x30" is 40 by 30 red pixels.
+  static Glib::RefPtr<Gdk::Pixbuf> testPicture(const std::string& name);
+
  protected:
   GtkFormTest();
   ~GtkFormTest() override;
-
-  // A picture of one colour: "ff0000-40x30" is 40 by 30 red pixels.
-  static Glib::RefPtr<Gdk::Pixbuf> testPicture(const std::string& name);
 
   // Loads and shows the form with its client area at (x, y) on the screen, w by h pixels, and
   // waits until it is on the screen and drawn.
@@ -77,6 +78,8 @@ class GtkFormTest : public ::testing::Test {
   bool waitUntil(const std::function<bool()>& done, const std::string& what);
   // Lets everything that is pending run.
   void settle();
+  // Redraws the whole window and waits until the frame has been painted.
+  void waitForFrame();
 
   // 0xRRGGBB of a client pixel as the X server shows it.
   std::uint32_t pixel(int x, int y) const;

@@ -3,7 +3,10 @@
 // and release on the control; a disabled control gets nothing. Real: X server, GTK, peers, forms
 // runtime. Made up: the test form and its solid-colour pictures.
 
+#include <gtkmm/label.h>
+
 #include "GtkFormTest.h"
+#include "platform/gtk/Canvas.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/PictureBox.h"
 
@@ -138,6 +141,46 @@ TEST_F(PointerTest, APushButtonClicksOncePerPressAndRelease) {
   EXPECT_EQ(pushClicks, 1);
   // The push button took the focus, as a click gives it.
   EXPECT_EQ(form->ActiveControl(), &push);
+}
+
+// The text of the tooltip GTK shows now, or "" when none shows.
+std::string shownTooltip() {
+  for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+    if (!w->get_visible() || w->get_type_hint() != Gdk::WINDOW_TYPE_HINT_TOOLTIP) continue;
+    std::string text;
+    std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& widget) {
+      if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) text += label->get_text();
+      if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+        for (Gtk::Widget* child : container->get_children()) find(*child);
+    };
+    find(*w);
+    return text;
+  }
+  return "";
+}
+
+TEST_F(PointerTest, TooltipsComeFromTheWindowlessControlUnderThePointer) {
+  button.setToolTipText("zur\xc3\xbc" "ck");
+  back.setToolTipText("Hintergrund");
+  showForm(700, 100, 300, 200);
+  Gtk::Widget& canvas = peer().canvas();
+
+  pointerTo(30, 30);
+  settle();
+  gtk_widget_trigger_tooltip_query(canvas.gobj());
+  EXPECT_TRUE(waitUntil([] { return shownTooltip() == "zur\xc3\xbc" "ck"; }, "the button's tooltip"));
+
+  pointerTo(200, 30);
+  settle();
+  gtk_widget_trigger_tooltip_query(canvas.gobj());
+  EXPECT_TRUE(waitUntil([] { return shownTooltip() == "Hintergrund"; }, "the background's tooltip"));
+
+  // A disabled control shows none, and the one below it doesn't speak for it either.
+  button.setEnabled(false);
+  pointerTo(31, 31);
+  settle();
+  gtk_widget_trigger_tooltip_query(canvas.gobj());
+  EXPECT_TRUE(waitUntil([] { return shownTooltip().empty(); }, "no tooltip over the disabled button"));
 }
 
 TEST_F(PointerTest, DoubleClicksArriveAsTwoClicks) {
