@@ -13,10 +13,12 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -78,6 +80,8 @@ Start startAndWait(Display* d, const std::string& binary, const std::string& nam
       if (s.firstMapMs < 0) s.firstMapMs = msSince(t0);
       // The name may be set just after the map: ask again after a round trip.
       XSync(d, False);
+      if (std::getenv("VELMORA_BENCH_DEBUG"))
+        std::fprintf(stderr, "mapped 0x%lx \"%s\"\n", e.xmap.window, windowName(d, e.xmap.window).c_str());
       if (windowName(d, e.xmap.window) == name) {
         s.targetMapMs = msSince(t0);
         return s;
@@ -139,7 +143,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <velmora> <reference> [runs]\n", argv[0]);
     return 2;
   }
-  const std::string velmora = argv[1], reference = argv[2];
+  char velmoraPath[PATH_MAX], referencePath[PATH_MAX];
+  if (!realpath(argv[1], velmoraPath) || !realpath(argv[2], referencePath)) {
+    std::fprintf(stderr, "no such program\n");
+    return 2;
+  }
+  const std::string velmora = velmoraPath, reference = referencePath;
   const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
