@@ -156,30 +156,19 @@ void drawSplash(Canvas& c) {
 }
 
 void drawLogo(Canvas& c) {
+  // The main window's logo box draws its own sunken 2-pixel border around this picture.
   cairo_t* cr = c.cr();
   const double w = c.width(), h = c.height();
-  // The 2-pixel border: a light outer line and a dark inner one, like a sunken frame.
-  setSource(cr, Colour::rgb(150, 160, 180));
-  cairo_paint(cr);
-  setSource(cr, Colour::rgb(40, 48, 66));
-  cairo_rectangle(cr, 1, 1, w - 2, h - 2);
-  cairo_fill(cr);
-
-  cairo_rectangle(cr, 2, 2, w - 4, h - 4);
-  cairo_pattern_t* ground = cairo_pattern_create_linear(0, 2, 0, h - 2);
+  cairo_pattern_t* ground = cairo_pattern_create_linear(0, 0, 0, h);
   addStop(ground, 0, Colour::rgb(16, 36, 90));
   addStop(ground, 0.5, Colour::rgb(4, 10, 34));
   addStop(ground, 1, Colour::rgb(8, 22, 60));
   cairo_set_source(cr, ground);
-  cairo_fill(cr);
+  cairo_paint(cr);
   cairo_pattern_destroy(ground);
 
-  cairo_save(cr);
-  cairo_rectangle(cr, 2, 2, w - 4, h - 4);
-  cairo_clip(cr);
-  globe(cr, 13, 12, 7, 0.7, 0.6);
-  glowingText(cr, "Velmora", 59, 17.5, 15, {1, 1, 1}, Colour::rgb(90, 200, 255), kCyan, 3);
-  cairo_restore(cr);
+  globe(cr, 11, 10, 7, 0.7, 0.6);
+  glowingText(cr, "Velmora", 0.5 * (w + 20), 15.5, 15, {1, 1, 1}, Colour::rgb(90, 200, 255), kCyan, 3);
 }
 
 void drawAppIcon(Canvas& c) {

@@ -16,7 +16,7 @@ void drawDarkPattern(Canvas& c);   // dark-pattern
 
 // Artwork.cpp: the splash picture, the logo and the three window icons.
 void drawSplash(Canvas& c);    // 250 x 250
-void drawLogo(Canvas& c);      // 104 x 24
+void drawLogo(Canvas& c);      // 100 x 20
 void drawAppIcon(Canvas& c);   // 32 x 32
 void drawInfoIcon(Canvas& c);  // 32 x 32
 void drawMailIcon(Canvas& c);  // 32 x 32

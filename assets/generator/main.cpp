@@ -30,7 +30,7 @@ std::vector<Picture> allPictures() {
       {"bg5", 1024, 768, false, drawSparkles},
       {"dark-pattern", 1024, 768, false, drawDarkPattern},
       {"splash", 250, 250, false, drawSplash},
-      {"logo", 104, 24, false, drawLogo},
+      {"logo", 100, 20, false, drawLogo},
       {"app-icon", 32, 32, true, drawAppIcon},
       {"info-icon", 32, 32, true, drawInfoIcon},
       {"mail-icon", 32, 32, true, drawMailIcon},

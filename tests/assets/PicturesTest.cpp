@@ -99,7 +99,7 @@ TEST_P(PictureSize, IsCompiledInAtItsSize) {
 SizeCase sizes[] = {
     {"bg1", 1024, 768},   {"bg2", 1024, 768},          {"bg3", 1024, 768},
     {"bg4", 1024, 768},   {"bg5", 1024, 768},          {"dark-pattern", 1024, 768},
-    {"splash", 250, 250}, {"logo", 104, 24},           {"app-icon", 32, 32},
+    {"splash", 250, 250}, {"logo", 100, 20},           {"app-icon", 32, 32},
     {"info-icon", 32, 32}, {"mail-icon", 32, 32},
     {"button-back", 25, 25},    {"button-back-pressed", 25, 25},
     {"button-forward", 25, 25}, {"button-forward-pressed", 25, 25},
