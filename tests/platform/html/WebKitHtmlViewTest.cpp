@@ -189,7 +189,7 @@ struct LoadRow {
   const char* name;
   std::string path;          // on the test server
   std::string expectedPath;  // where the view ends up
-  std::string title;         // the title when the document is complete
+  std::string title;         // the page's title, reported with both events
 };
 
 void PrintTo(const LoadRow& row, std::ostream* os) { *os << row.name; }
@@ -199,7 +199,7 @@ class WebKitHtmlViewLoadTest : public WebKitHtmlViewTest, public ::testing::With
 // Each page follows a titled one, so a title left over from the page before would show.
 TEST_P(WebKitHtmlViewLoadTest, NavigateReportsTheCommitThenTheCompleteDocumentWithItsTitle) {
   const LoadRow& row = GetParam();
-  loadFirst(server->url("/previous"));
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/previous")));
 
   navigate(server->url(row.path));
   EXPECT_TRUE(view->Busy());
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // WebKit puts a blank page in place of a load it refuses; a blank page that was asked for is a page.
 TEST_F(WebKitHtmlViewTest, AboutBlankIsAnOrdinaryUntitledPage) {
-  loadFirst(server->url("/first"));
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
   navigate("about:blank");
   ASSERT_TRUE(waitForEvents(2));
   EXPECT_EQ(seen, (std::vector<Seen>{nav("about:blank", ""), doc("about:blank", "")}));
@@ -234,7 +234,7 @@ TEST_F(WebKitHtmlViewTest, GoesBackAndForwardThroughItsHistoryAndFailsWhereThere
   EXPECT_THROW(command([&] { view->GoBack(); }), basic::RuntimeError);
   EXPECT_THROW(command([&] { view->GoForward(); }), basic::RuntimeError);
 
-  loadFirst(server->url("/first"));
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
   EXPECT_THROW(command([&] { view->GoBack(); }), basic::RuntimeError);
   navigate(server->url("/second"));
   ASSERT_TRUE(waitForEvents(2));
@@ -258,7 +258,7 @@ TEST_F(WebKitHtmlViewTest, RefreshFetchesTheCurrentPageAgain) {
   command([&] { view->Refresh(); });
   EXPECT_FALSE(view->Busy());
 
-  loadFirst(server->url("/counted"));
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/counted")));
   ASSERT_EQ(server->hits("/counted"), 1);
   command([&] { view->Refresh(); });
   ASSERT_TRUE(waitForEvents(2));
@@ -290,7 +290,7 @@ const std::string kUnresolvableHost = std::string(64, 'x') + ".invalid";
 
 TEST_P(WebKitHtmlViewFailureTest, AFailedNavigationEndsOnTheCancelledPage) {
   RefusedPort refused;
-  loadFirst(server->url("/first"));
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
 
   navigate(GetParam().address(refused));
   ASSERT_TRUE(waitForEvents(2));
@@ -343,7 +343,7 @@ TEST_F(WebKitHtmlViewTest, RejectedAddressesFailTheCallAndLoadNothing) {
 }
 
 TEST_F(WebKitHtmlViewTest, StopBeforeAnythingArrivedKeepsThePageAndRaisesNothing) {
-  loadFirst(server->url("/first"));
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
   const int before = server->hits("/stalled");
   navigate(server->url("/stalled"));
   ASSERT_TRUE(waitUntil([&] { return server->hits("/stalled") > before; }));
@@ -370,7 +370,7 @@ TEST_F(WebKitHtmlViewTest, StopAfterTheCommitCompletesTheDocumentAsFarAsItGot) {
 }
 
 TEST_F(WebKitHtmlViewTest, ANewerNavigationReplacesOneStillUnderway) {
-  loadFirst(server->url("/first"));
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
   const int before = server->hits("/stalled");
   navigate(server->url("/stalled"));
   ASSERT_TRUE(waitUntil([&] { return server->hits("/stalled") > before; }));
