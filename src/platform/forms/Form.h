@@ -51,14 +51,14 @@ class Form {
   const std::string& Caption() const { return caption_; }
   void setCaption(std::string c);
   BorderStyle borderStyle() const { return border_; }
-  void setBorderStyle(BorderStyle b) { border_ = b; }
+  void setBorderStyle(BorderStyle b) { border_ = b; syncPeer(Property::Style); }
   Color BackColor() const { return backColor_; }
-  void setBackColor(Color c) { backColor_ = c; }
+  void setBackColor(Color c) { backColor_ = c; syncPeer(Property::Colors); }
   // A compiled-in picture drawn unscaled from the top-left corner of the client area.
   const std::string& backgroundPicture() const { return picture_; }
-  void setBackgroundPicture(std::string p) { picture_ = std::move(p); }
+  void setBackgroundPicture(std::string p) { picture_ = std::move(p); syncPeer(Property::Picture); }
   const std::string& icon() const { return icon_; }
-  void setIcon(std::string i) { icon_ = std::move(i); }
+  void setIcon(std::string i) { icon_ = std::move(i); syncPeer(Property::Icon); }
   Font& defaultFont() { return font_; }
 
   // Outer size and position, frame included.

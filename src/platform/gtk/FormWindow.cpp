@@ -3,6 +3,8 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "platform/gtk/Canvas.h"
 #include "platform/gtk/ClientArea.h"
 #include "platform/gtk/CommandButtonPeer.h"
@@ -95,6 +97,9 @@ void FormWindow::sync(Property what) {
   switch (what) {
     case Property::Visible:
       if (form_.Visible()) {
+        // The peers were attached one by one after their creation; now the order is complete, and
+        // GTK gives the first control in it the focus when the window maps.
+        updateFocusChain();
         window_->show();
         // Access keys show underlined all the time, as they do on the classic forms.
         window_->property_mnemonics_visible() = true;
@@ -277,6 +282,23 @@ void FormWindow::onSetFocus(Gtk::Widget* widget) {
 }
 
 void FormWindow::registerFocusable(Gtk::Widget& widget, Control& control) { focusables_[&widget] = &control; }
+
+void FormWindow::updateFocusChain() {
+  if (destroyed_) return;
+  std::vector<std::pair<const Control*, Gtk::Widget*>> order;
+  for (const Control* c : form_.controls()) {
+    auto* peer = dynamic_cast<WidgetPeer*>(c->peer());
+    if (peer && peer->widget()) order.emplace_back(c, peer->widget());
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    const int ia = a.first->TabIndex(), ib = b.first->TabIndex();
+    if (ia < 0 || ib < 0) return ia >= 0 && ib < 0;
+    return ia < ib;
+  });
+  std::vector<Gtk::Widget*> chain;
+  for (const auto& [control, widget] : order) chain.push_back(widget);
+  clientArea_->set_focus_chain(chain);
+}
 void FormWindow::unregisterFocusable(Gtk::Widget& widget) { focusables_.erase(&widget); }
 
 void FormWindow::refreshDescendants(const Control& container, Property what) {

@@ -37,6 +37,8 @@ class FormWindow : public forms::FormPeer {
   // For the control peers.
   void registerFocusable(Gtk::Widget& widget, forms::Control& control);
   void unregisterFocusable(Gtk::Widget& widget);
+  // Orders the keyboard focus by the controls' TabIndex; those without one follow in form order.
+  void updateFocusChain();
   // Passes a change of a container on to the controls inside it.
   void refreshDescendants(const forms::Control& container, forms::Property what);
   // Redraws that part of the client area later, or at once.

@@ -65,6 +65,7 @@ void WidgetPeer::removeWidget() {
     deleteLater(std::move(owned_));
   }
   outer_ = inner_ = nullptr;
+  window_.updateFocusChain();
 }
 
 void WidgetPeer::showState() {
@@ -74,6 +75,7 @@ void WidgetPeer::showState() {
   showSensitivity();
   place();
   showVisibility();
+  window_.updateFocusChain();
 }
 
 void WidgetPeer::sync(Property what) {
@@ -95,6 +97,9 @@ void WidgetPeer::sync(Property what) {
       break;
     case Property::ToolTip:
       showToolTip();
+      break;
+    case Property::Focus:
+      window_.updateFocusChain();
       break;
     default:
       break;

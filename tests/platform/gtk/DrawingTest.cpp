@@ -49,6 +49,17 @@ TEST_F(DrawingTest, PicturesStackInTheFormsOrderAboveItsBackgroundPicture) {
   ASSERT_TRUE(waitForPixel(60, 60, 0x0000FF));
 }
 
+TEST_F(DrawingTest, TheFormsColourAndPictureChangeWhileItIsShown) {
+  form->setBackColor(colors::kBlack);
+  showForm(100, 100, 100, 60);
+  ASSERT_TRUE(waitForPixel(50, 30, 0x000000));
+  form->setBackColor(rgb(0, 0, 255));
+  ASSERT_TRUE(waitForPixel(50, 30, 0x0000FF));
+  form->setBackgroundPicture("ff0000-60x40");
+  ASSERT_TRUE(waitForPixel(50, 30, 0xFF0000));
+  EXPECT_EQ(pixel(70, 50), 0x0000FFu);
+}
+
 TEST_F(DrawingTest, ABorderedPictureSitsInsideATwoPixelSunkenBorder) {
   form->setBackColor(colors::kBlack);
   auto& logo = form->add<PictureBox>("Logo");

@@ -159,3 +159,36 @@ TEST_F(KeyboardTest, MultiLineTextUsesCrLfInTheRuntimeAndLineFeedsOnScreen) {
 
 }  // namespace
 }  // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+using namespace forms;
+
+class TabOrderTest : public GtkFormTest {};
+
+TEST_F(TabOrderTest, TheFirstInTabOrderHasTheFocusAndTabFollowsTheOrder) {
+  auto& a = form->add<TextBox>("A");
+  a.Move(150, 150, 1500, 315);
+  auto& b = form->add<TextBox>("B");
+  b.Move(150, 600, 1500, 315);
+  auto& c = form->add<CommandButton>("C");
+  c.Move(150, 1050, 1500, 315);
+  auto& untabbed = form->add<TextBox>("Untabbed");
+  untabbed.Move(1800, 150, 1500, 315);
+  c.setTabIndex(0);
+  a.setTabIndex(1);
+  b.setTabIndex(2);
+  showForm(100, 100, 240, 100);
+  focusWindow();
+  ASSERT_TRUE(waitUntil([&] { return form->ActiveControl() == &c; }, "the focus on the first in tab order"));
+  const Control* expected[] = {&a, &b, &untabbed, &c};
+  for (const Control* next : expected) {
+    tapKey(XK_Tab);
+    ASSERT_TRUE(waitUntil([&] { return form->ActiveControl() == next; }, "Tab to " + next->name()))
+        << (form->ActiveControl() ? form->ActiveControl()->name() : "nothing");
+  }
+}
+
+}  // namespace
+}  // namespace velmora::testing
