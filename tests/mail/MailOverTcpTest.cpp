@@ -1,0 +1,296 @@
+// The mail window sending over real sockets on 127.0.0.1, on the GLib main loop: to a scripted
+// server of our own (tests/support/smtp/scripted_smtp_server.py) and to Debian's aiosmtpd. The
+// window runs headless (no toolkit); its message boxes and End are recorded. Nothing else is faked.
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "mail/MailSettings.h"
+#include "mail/mailfenster.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/FormInstance.h"
+#include "platform/gtk/GlibEventLoop.h"
+#include "platform/net/gio/GioTcpSocket.h"
+#include "support/smtp/ServerProcess.h"
+
+namespace velmora::mail {
+namespace {
+
+using testing::ServerProcess;
+
+const std::string kTimeOut = "SMTP Error! Time out";
+const std::string kWrongReply = "SMTP Error! Falscher Rückgabewert";
+const std::string kSent = "Nachricht verschickt !";
+
+// Writes down both directions of the conversation on top of the real socket.
+class TappedSocket : public net::TcpSocket {
+ public:
+  TappedSocket(const std::string& name, std::vector<std::string>& transcript)
+      : TcpSocket(name), inner_(name), transcript_(transcript) {
+    inner_.onDataArrival = [this](std::int32_t) {
+      std::string block;
+      inner_.GetData(block);
+      transcript_.push_back("S: " + block);
+      received(block);
+    };
+  }
+  net::SocketState State() const override { return inner_.State(); }
+  void Connect() override {
+    inner_.setLocalPort(LocalPort());
+    inner_.setProtocol(Protocol());
+    inner_.setRemoteHost(RemoteHost());
+    inner_.setRemotePort(RemotePort());
+    inner_.Connect();
+  }
+  void SendData(std::string_view bytes) override {
+    transcript_.push_back("C: " + std::string(bytes));
+    inner_.SendData(bytes);
+  }
+  void Close() override {
+    inner_.Close();
+    dropReceived();
+  }
+
+ private:
+  net::GioTcpSocket inner_;
+  std::vector<std::string>& transcript_;
+};
+
+// One run of the application with the mail window, on the real loop.
+struct Session {
+  explicit Session(std::vector<std::string>* transcript = nullptr) {
+    app.setMessageBoxHandler([this](const std::string&, const std::string& m) { messageBoxes.push_back(m); });
+    app.setExitHandler([this] { ++endCalls; });
+    services.makeTcpSocket = [transcript](const std::string& name) -> std::unique_ptr<net::TcpSocket> {
+      if (transcript) return std::make_unique<TappedSocket>(name, *transcript);
+      return std::make_unique<net::GioTcpSocket>(name);
+    };
+  }
+
+  // Presses the send button and returns once the send is over. A watchdog ends the application
+  // (and with it the send) should it ever hang.
+  void send() {
+    bool expired = false;
+    const guint watchdog = g_timeout_add_seconds(
+        30,
+        [](gpointer data) {
+          auto* s = static_cast<Session*>(data);
+          s->watchdogFired = true;
+          s->app.End();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    mail->Command1.userPushed();
+    expired = watchdogFired;
+    if (!expired) g_source_remove(watchdog);
+    EXPECT_FALSE(expired) << "the send did not end";
+  }
+
+  gtk::GlibEventLoop loop;
+  forms::Application app{loop, nullptr};
+  std::vector<std::string> messageBoxes;
+  int endCalls = 0;
+  bool watchdogFired = false;
+  Services services;
+  forms::FormInstance<mailfenster> mail{app, [this] { return std::make_unique<mailfenster>(app, services); }};
+};
+
+// --- the scripted server ---
+
+using Steps = std::vector<std::string>;  // JSON steps
+
+std::string reply(const std::string& text) { return "[\"reply\", " + testing::jsonQuote(text) + "]"; }
+std::string expect(const std::string& prefix) { return "[\"expect\", " + testing::jsonQuote(prefix) + "]"; }
+std::string split(const std::vector<std::string>& pieces, int ms) {
+  std::string list;
+  for (const auto& p : pieces) list += (list.empty() ? "" : ", ") + testing::jsonQuote(p);
+  return "[\"split\", [" + list + "], " + std::to_string(ms) + "]";
+}
+std::string delay(int ms) { return "[\"delay\", " + std::to_string(ms) + "]"; }
+const std::string kExpectData = "[\"expect_data\"]";
+const std::string kClose = "[\"close\"]";
+const std::string kExpectClose = "[\"expect_close\"]";
+
+Steps standardSteps() {
+  return {reply("220 mx.test.invalid ready\r\n"), expect("HELO velmora.invalid\r\n"), reply("250 mx.test.invalid\r\n"),
+          expect("mail from: "), reply("250 sender ok\r\n"), expect("rcpt to: "), reply("250 recipient ok\r\n"),
+          expect("data\r\n"), reply("354 go ahead\r\n"), kExpectData, reply("250 queued\r\n"), expect("quit\r\n"),
+          reply("221 bye\r\n"), kExpectClose};
+}
+
+Steps replaced(Steps s, std::size_t at, std::size_t count, const Steps& with) {
+  s.erase(s.begin() + at, s.begin() + at + count);
+  s.insert(s.begin() + at, with.begin(), with.end());
+  return s;
+}
+
+// What the client sends for the standard fields of these tests, the Date line's value left out.
+const std::string kHelo = "HELO velmora.invalid\r\n";
+const std::string kMailFrom = "mail from: jo@example.org\r\n";
+const std::string kRcptTo = std::string("rcpt to: ") + kAuthorAddress + "\r\n";
+const std::string kData = "data\r\n";
+const std::string kMessage = std::string("From: Jo <jo@example.org>\r\nDate: *\r\nX-Mailer: ") + kMailer +
+                             "\r\nTo: Orvanek <" + kAuthorAddress + ">\r\nSubject: Test\r\n\r\nZeile\r\n..\r\n\r\n.\r\n";
+const std::string kQuit = "quit\r\n";
+const std::string kEverything = kHelo + kMailFrom + kRcptTo + kData + kMessage + kQuit;
+
+std::string withoutDate(const std::string& bytes) {
+  static const std::regex date("Date: [A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{4}\r\n");
+  return std::regex_replace(bytes, date, "Date: *\r\n");
+}
+
+struct ScriptedCase {
+  const char* name;
+  Steps steps;
+  bool refuse;
+  const char* timeout;
+  std::string status;
+  bool sent;
+  std::string received;
+};
+
+void PrintTo(const ScriptedCase& c, std::ostream* os) { *os << c.name; }
+
+const ScriptedCase kScripted[] = {
+    {"Standard", standardSteps(), false, "20", kSent, true, kEverything},
+    {"GreetingSplitAfterTwoCharacters", replaced(standardSteps(), 0, 1, {split({"22", "0 ready\r\n"}, 100)}), false,
+     "20", kSent, true, kEverything},
+    {"ReplySplitInsideItsLineEnd", replaced(standardSteps(), 6, 1, {split({"250 ok\r", "\n"}, 100)}), false, "20",
+     kSent, true, kEverything},
+    {"MultiLineReplies",
+     replaced(replaced(standardSteps(), 2, 1, {reply("250-mx.test.invalid\r\n250-SIZE 10240000\r\n250 HELP\r\n")}), 10, 1,
+              {split({"250-queued as\r\n250-", "12345\r\n250 ok\r\n"}, 100)}),
+     false, "20", kSent, true, kEverything},
+    {"GreetingAndHeloReplyInOneArrival",
+     replaced(standardSteps(), 0, 3, {reply("220 ready\r\n250 mx.test.invalid\r\n"), expect("HELO ")}), false, "20",
+     kSent, true, kEverything},
+    {"SlowReplies", replaced(standardSteps(), 8, 1, {delay(1500), reply("354 go ahead\r\n")}), false, "20", kSent, true,
+     kEverything},
+    {"ConnectionRefused", {}, true, "1", kTimeOut, false, ""},
+    {"ClosedAfterHelo", {reply("220 ready\r\n"), expect("HELO "), kClose}, false, "1", kTimeOut, false, kHelo},
+    {"ClosedBeforeTheGreeting", {kClose}, false, "1", kTimeOut, false, ""},
+    {"NoGreeting", {delay(3000), kExpectClose}, false, "1", kTimeOut, false, ""},
+    {"RecipientRefused", replaced(standardSteps(), 6, 8, {reply("550 no such user\r\n"), kExpectClose}), false, "20",
+     kWrongReply, false, kHelo + kMailFrom + kRcptTo},
+    {"GarbageGreeting", {reply("garbage\r\n"), kExpectClose}, false, "20", kWrongReply, false, ""},
+    {"QuitAnsweredWithAnotherCode", replaced(standardSteps(), 12, 1, {reply("250 what\r\n")}), false, "20",
+     kWrongReply, false, kEverything},
+};
+
+class ScriptedServerTest : public ::testing::TestWithParam<ScriptedCase> {};
+
+TEST_P(ScriptedServerTest, EndsWithTheStatusResultAndBytesOfTheCase) {
+  const ScriptedCase& c = GetParam();
+  std::string dialogue = "[";
+  for (const auto& s : c.steps) dialogue += (dialogue.size() > 1 ? ", " : "") + s;
+  dialogue += "]";
+  std::vector<std::string> args{"--dialogue", dialogue};
+  if (c.refuse) args = {"--refuse"};
+  ServerProcess server(ServerProcess::script("scripted_smtp_server.py"), args);
+
+  Session session;
+  mailfenster& w = *session.mail;
+  w.Show();
+  w.Text1.userEdited("127.0.0.1:" + std::to_string(server.port()));
+  w.Text2.userEdited("Jo");
+  w.Text3.userEdited("jo@example.org");
+  w.Text6.userEdited("Test");
+  w.Text7.userEdited("Zeile\r\n.");
+  w.Text8.userEdited(c.timeout);
+  session.send();
+
+  EXPECT_EQ(w.Label7.Caption(), c.status);
+  EXPECT_EQ(session.messageBoxes,
+            std::vector<std::string>{c.sent ? "Email erfolgreich verschickt" : "Fehler beim Versenden aufgetreten"});
+  EXPECT_EQ(session.endCalls, c.sent ? 1 : 0);
+  const std::string result = server.readLine();
+  EXPECT_TRUE(testing::jsonOk(result)) << result;
+  EXPECT_EQ(withoutDate(testing::base64Decode(testing::jsonString(result, "received"))), c.received);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogues, ScriptedServerTest, ::testing::ValuesIn(kScripted),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The strictness that the table relies on: a client that speaks before the greeting is caught.
+TEST(ScriptedServer, CatchesAClientThatSendsBeforeTheReply) {
+  ServerProcess server(ServerProcess::script("scripted_smtp_server.py"),
+                       {"--dialogue", "[" + delay(300) + ", " + reply("220 hi\r\n") + ", " + expect("HELO") + "]"});
+  gtk::GlibEventLoop loop;
+  net::GioTcpSocket early("early");
+  early.setRemoteHost("127.0.0.1");
+  early.setRemotePort(server.port());
+  early.Connect();
+  while (early.State() == net::SocketState::Connecting) loop.waitForEvent();
+  ASSERT_EQ(early.State(), net::SocketState::Connected);
+  early.SendData("HELO eager\r\n");
+  const std::string result = server.readLine();
+  EXPECT_FALSE(testing::jsonOk(result)) << result;
+  EXPECT_NE(result.find("client sent before the reply"), std::string::npos) << result;
+}
+
+// --- aiosmtpd ---
+
+struct Received {
+  std::string helo, mailFrom, rcpt, content;
+};
+
+Received parseReceived(const std::string& line) {
+  const auto rcpts = line.find("\"rcpt_tos\": [\"");
+  std::string rcpt;
+  if (rcpts != std::string::npos) rcpt = line.substr(rcpts + 14, line.find('"', rcpts + 14) - (rcpts + 14));
+  return {testing::jsonString(line, "helo"), testing::jsonString(line, "mail_from"), rcpt,
+          testing::base64Decode(testing::jsonString(line, "content"))};
+}
+
+TEST(Aiosmtpd, TheMessageArrivesExactlyAsTyped) {
+  ServerProcess server(ServerProcess::script("aiosmtpd_server.py"), {});
+  struct Case {
+    const char* subject;
+    const char* body;
+    std::string arrives;  // what follows the Subject header, as the server stores it
+  };
+  const Case cases[] = {
+      {"Grüße aus Köln", "Hallo Orvanek,\r\n.\r\n..zwei Punkte\r\n.quit\r\nÄÖÜ äöü ß €\r\nEnde",
+       "Subject: Grüße aus Köln\r\n\r\nHallo Orvanek,\r\n.\r\n..zwei Punkte\r\n.quit\r\nÄÖÜ äöü ß €\r\nEnde\r\n\r\n"},
+      {"", "", "Subject: \r\n\r\n\r\n\r\n"},
+      {"Zeilen", "eins\nzwei\n.\ndrei", "Subject: Zeilen\r\n\r\neins\r\nzwei\r\n.\r\ndrei\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subject);
+    std::vector<std::string> transcript;
+    Session session(&transcript);
+    mailfenster& w = *session.mail;
+    w.Show();
+    w.Text1.userEdited("127.0.0.1:" + std::to_string(server.port()));
+    w.Text2.userEdited("Jörg Müller");
+    w.Text3.userEdited("joerg@example.org");
+    w.Text6.userEdited(c.subject);
+    w.Text7.userEdited(c.body);
+    session.send();
+
+    EXPECT_EQ(w.Label7.Caption(), kSent);
+    EXPECT_EQ(session.messageBoxes, std::vector<std::string>{"Email erfolgreich verschickt"});
+    EXPECT_EQ(session.endCalls, 1);
+    const Received got = parseReceived(server.readLine());
+    EXPECT_EQ(got.helo, "velmora.invalid");
+    EXPECT_EQ(got.mailFrom, "joerg@example.org");
+    EXPECT_EQ(got.rcpt, kAuthorAddress);
+    EXPECT_EQ(withoutDate(got.content), std::string("From: Jörg Müller <joerg@example.org>\r\nDate: *\r\nX-Mailer: ") +
+                                            kMailer + "\r\nTo: Orvanek <" + kAuthorAddress + ">\r\n" + c.arrives);
+
+    // The whole dialogue, each command sent only after the reply to the one before.
+    ASSERT_EQ(transcript.size(), 13u) << ::testing::PrintToString(transcript);
+    const char* const expected[] = {"S: 220", "C: HELO", "S: 250", "C: mail", "S: 250", "C: rcpt", "S: 250",
+                                    "C: data\r\n", "S: 354", "C: From:", "S: 250", "C: quit\r\n", "S: 221"};
+    for (std::size_t i = 0; i < transcript.size(); ++i)
+      EXPECT_EQ(transcript[i].rfind(expected[i], 0), 0u) << i << ": " << transcript[i];
+  }
+}
+
+}  // namespace
+}  // namespace velmora::mail
