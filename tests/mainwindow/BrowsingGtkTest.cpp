@@ -1,0 +1,111 @@
+// The main window browsing through the real WebKitGTK view on the real GTK peers, under the test
+// run's X server, with pages served from 127.0.0.1. Faked: the sound player (recording) and the
+// registry's contents (in memory, empty). Commands arrive through the forms runtime's input entry
+// points (Enter in the address box, press and release on the picture buttons), as the GTK peers
+// deliver them; the end-to-end tests drive the same through the X server.
+
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/VelmoraApp.h"
+#include "platform/gtk/GlibEventLoop.h"
+#include "platform/gtk/GtkToolkit.h"
+#include "platform/html/LocalHttpServer.h"
+#include "platform/html/webkit/WebKitHtmlView.h"
+#include "platform/registry/MemoryStore.h"
+#include "platform/sound/RecordingSoundPlayer.h"
+#include "support/Harness.h"
+
+namespace velmora::mainwindow {
+namespace {
+
+class BrowsingGtk : public ::testing::Test {
+ protected:
+  BrowsingGtk() {
+    app.setExitHandler([] {});
+    services.makeHtmlView = [](forms::Form& form, const std::string& name) {
+      return std::make_unique<html::WebKitHtmlView>(form, name);
+    };
+    services.makeSoundPlayer = [] { return std::make_unique<sound::RecordingSoundPlayer>(); };
+    services.registry = &registry;
+    server.addPage("/one.html", "<html><head><title>One</title></head><body>one</body></html>");
+    server.addPage("/two.html", "<html><head><title>Two</title></head><body>two</body></html>");
+    windows.velmora->setVisible(true);
+  }
+
+  Velmora& w() { return *windows.velmora; }
+
+  ::testing::AssertionResult waitUntil(const char* what, const std::function<bool()>& done) {
+    bool expired = false;
+    const guint watchdog = g_timeout_add_seconds(
+        30, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; }, &expired);
+    while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
+    if (!expired) g_source_remove(watchdog);
+    if (done()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "gave up waiting for " << what << "; caption \"" << w().Caption()
+                                         << "\", location " << w().WebBrowser1->LocationURL();
+  }
+  ::testing::AssertionResult waitForCaption(const std::string& title) {
+    return waitUntil(title.c_str(), [&] { return w().Caption() == "Velmora  -  " + title && !w().WebBrowser1->Busy(); });
+  }
+  void go(const std::string& address) {
+    w().Text1.userEdited(address);
+    w().keyPressed(forms::Key::Enter);
+  }
+  bool viewWidgetShown() { return gtk_widget_get_visible(static_cast<GtkWidget*>(w().WebBrowser1->nativeWidget())); }
+
+  gtk::GlibEventLoop loop;
+  gtk::GtkToolkit toolkit;
+  forms::Application app{loop, &toolkit};
+  registry::Registry registry{std::make_shared<registry::MemoryStore>()};
+  Services services;
+  testing::LocalHttpServer server;
+  app::VelmoraApp windows{app, services};
+};
+
+TEST_F(BrowsingGtk, GoASecondPageBackForwardAndRefreshThroughTheWindow) {
+  EXPECT_FALSE(viewWidgetShown());
+  go(server.url("/one.html"));
+  ASSERT_TRUE(waitForCaption("One"));
+  EXPECT_TRUE(viewWidgetShown());
+  // Refresh is enabled only by a tick that sees exactly one completed navigation.
+  ASSERT_TRUE(waitUntil("refresh to be enabled", [&] { return w().aktual.Enabled(); }));
+  go(server.url("/two.html"));
+  ASSERT_TRUE(waitForCaption("Two"));
+  ASSERT_TRUE(waitUntil("back to be enabled", [&] { return w().zurueck.Enabled(); }));
+
+  testing::pressOn(w().zurueck);
+  testing::releaseAt(w(), -9000, 9000);  // released far off the button
+  ASSERT_TRUE(waitForCaption("One"));
+  EXPECT_EQ(w().WebBrowser1->LocationURL(), server.url("/one.html"));
+  ASSERT_TRUE(waitUntil("forward to be enabled", [&] { return w().vor.Enabled(); }));
+
+  testing::clickOn(w().vor);
+  ASSERT_TRUE(waitForCaption("Two"));
+  EXPECT_EQ(w().WebBrowser1->LocationURL(), server.url("/two.html"));
+
+  const int before = server.hits("/two.html");
+  ASSERT_TRUE(w().aktual.Enabled());
+  testing::clickOn(w().aktual);
+  ASSERT_TRUE(waitUntil("the reload", [&] { return server.hits("/two.html") > before && !w().WebBrowser1->Busy(); }));
+  EXPECT_TRUE(waitForCaption("Two"));
+  EXPECT_EQ(w().Text1.Text(), server.url("/two.html"));  // nothing but Search writes the address box
+}
+
+TEST_F(BrowsingGtk, AnAddressThatCannotBeLoadedHidesTheViewAndTheSkinShows) {
+  go(server.url("/one.html"));
+  ASSERT_TRUE(waitForCaption("One"));
+  // A label longer than 63 characters fails in the resolver itself: no query leaves the machine.
+  go(std::string(64, 'x') + ".invalid");
+  ASSERT_TRUE(waitUntil("the cancelled page", [&] { return !w().WebBrowser1->Visible(); }));
+  EXPECT_FALSE(viewWidgetShown());
+  EXPECT_TRUE(waitForCaption("Keine Seite zum Anzeigen"));
+  EXPECT_EQ(w().loadCount, 2);
+}
+
+}  // namespace
+}  // namespace velmora::mainwindow
