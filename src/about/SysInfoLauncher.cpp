@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <exception>
 
 #include "platform/basic/RuntimeError.h"
 
@@ -85,7 +84,7 @@ void StartSysInfo(forms::Application& app, Registry* registry, shell::Shell* she
       path = *program;
     }
     if (shell->startProgram({path})) return;
-  } catch (const std::exception&) {
+  } catch (...) {
   }
   app.MsgBox(kSysInfoUnavailable);
 }
