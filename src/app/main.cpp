@@ -12,6 +12,7 @@
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/net/gio/GioTcpSocket.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/gio/DesktopShell.h"
 #include "platform/sound/gst/GstSoundPlayer.h"
 
 int main() {
@@ -32,6 +33,8 @@ int main() {
   services.makeSoundPlayer = [] { return std::make_unique<sound::GstSoundPlayer>(); };
   services.makeTcpSocket = [](const std::string& name) { return std::make_unique<net::GioTcpSocket>(name); };
   services.registry = registry.get();
+  shell::DesktopShell desktopShell;
+  services.shell = &desktopShell;
 
   app::VelmoraApp windows(app, services);
   windows.start();
