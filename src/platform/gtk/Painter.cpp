@@ -28,6 +28,9 @@ constexpr int kPictureBorder = 2;
 constexpr int kFrameCaptionLeft = 8;
 constexpr int kFrameCaptionGap = 2;
 
+// How far a label's text may run past its width before it breaks onto the next line.
+constexpr int kLabelWrapSlack = 1;
+
 }  // namespace
 
 Painter::Painter(const Cairo::RefPtr<Cairo::Context>& cr, Glib::RefPtr<Gtk::StyleContext> theme, PictureCache& pictures)
@@ -182,21 +185,28 @@ void Painter::paintLabel(const Label& label, const PixelRect& r) {
   if (label.bordered()) paintSunkenBorder(r, 1);
   if (label.Caption().empty()) return;
   auto text = layout(label.Caption(), label.font());
-  text->set_width(std::max(r.width - 2 * inset, 1) * PANGO_SCALE);
+  // The stand-in fonts match the classic ones' widths only to a fraction of a pixel per character,
+  // so a caption that was made to just fit ("BG 1" in 25 pixels) may come out a pixel wider. It
+  // may overhang by that much instead of breaking onto a second line; the clip still applies.
+  const int slack = kLabelWrapSlack;
+  text->set_width((std::max(r.width - 2 * inset, 1) + 2 * slack) * PANGO_SCALE);
   text->set_wrap(Pango::WRAP_WORD_CHAR);
+  int x = r.x + inset;
   switch (label.alignment()) {
     case Alignment::Left:
       text->set_alignment(Pango::ALIGN_LEFT);
       break;
     case Alignment::Right:
       text->set_alignment(Pango::ALIGN_RIGHT);
+      x -= 2 * slack;
       break;
     case Alignment::Center:
       text->set_alignment(Pango::ALIGN_CENTER);
+      x -= slack;
       break;
   }
   setColor(label.ForeColor());
-  cr_->move_to(r.x + inset, r.y + inset);
+  cr_->move_to(x, r.y + inset);
   text->show_in_cairo_context(cr_);
 }
 

@@ -123,6 +123,27 @@ TEST_F(DrawingTest, LabelsFramesAndLinesDrawInTheirColours) {
   EXPECT_TRUE(yellow);
 }
 
+TEST_F(DrawingTest, ACaptionMadeToJustFitStaysOnOneLine) {
+  // "BG 1" in bold Arial 8.25 pt under an option mark: 25 x 17 pixels.
+  form->setBackColor(colors::kBlack);
+  auto& label = form->add<Label>("Label10");
+  label.Move(px(10), px(10), 375, 255);
+  label.setTransparent(true);
+  label.setAlignment(Alignment::Center);
+  label.setForeColor(rgb(0, 255, 0));
+  label.setFont(Font{"Arial", 8.25f, true, false, false, 0});
+  label.setCaption("BG 1");
+  showForm(100, 100, 60, 40);
+  auto greenIn = [&](int top, int bottom) {
+    for (int y = top; y < bottom; ++y)
+      for (int x = 10; x < 35; ++x)
+        if (pixel(x, y) == 0x00FF00) return true;
+    return false;
+  };
+  ASSERT_TRUE(waitUntil([&] { return greenIn(10, 22); }, "the caption drawn"));
+  EXPECT_FALSE(greenIn(23, 27));  // nothing wrapped onto a second line
+}
+
 TEST_F(DrawingTest, RepaintNowDrawsBeforeTheLoopRunsAgain) {
   form->setBackColor(colors::kBlack);
   auto& status = form->add<Label>("Status");
