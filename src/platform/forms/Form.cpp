@@ -154,6 +154,8 @@ MouseEvent eventFor(const Control& c, MouseButton b, Twips x, Twips y) {
 
 void Form::pointerPressed(MouseButton button, Twips x, Twips y) {
   if (tornDown_ || captured_) return;  // a second button while one is held goes nowhere
+  lastX_ = x;
+  lastY_ = y;
   Control* c = controlAt(x, y);
   if (!c || !enabledThroughContainers(c)) return;
   captured_ = c;
@@ -173,8 +175,17 @@ void Form::pointerReleased(MouseButton button, Twips x, Twips y) {
   if (c->contains(x, y)) c->raiseClick();
 }
 
+void Form::pointerCaptureLost() {
+  if (!captured_) return;
+  Control* c = captured_;
+  captured_ = nullptr;
+  c->raiseMouseUp(eventFor(*c, capturedButton_, lastX_, lastY_));
+}
+
 void Form::pointerMoved(Twips x, Twips y) {
   if (tornDown_) return;
+  lastX_ = x;
+  lastY_ = y;
   Control* c = captured_ ? captured_ : controlAt(x, y);
   if (!c || !enabledThroughContainers(c)) return;
   c->raiseMouseMove(eventFor(*c, capturedButton_, x, y));

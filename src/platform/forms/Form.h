@@ -94,6 +94,10 @@ class Form {
   void pointerPressed(MouseButton button, Twips x, Twips y);
   void pointerReleased(MouseButton button, Twips x, Twips y);
   void pointerMoved(Twips x, Twips y);
+  // The toolkit lost the press's pointer grab (another window took it) and no release will come:
+  // the pressed control gets its release where the pointer was last seen, without a click, so that
+  // every press is followed by a release and the form takes presses again.
+  void pointerCaptureLost();
   // Enter and Esc; returns whether a button took the key.
   bool keyPressed(Key key);
   void focusMoved(Control* control);
@@ -142,7 +146,7 @@ class Form {
   Control* focus_ = nullptr;
   Control* captured_ = nullptr;
   MouseButton capturedButton_ = MouseButton::Left;
-  Twips pressX_ = 0, pressY_ = 0;
+  Twips lastX_ = 0, lastY_ = 0;
   std::unique_ptr<FormPeer> peer_;
   std::function<void()> unloader_;
 };

@@ -38,6 +38,7 @@ Canvas::Canvas(Form& form, PictureCache& pictures) : form_(&form), pictures_(pic
   set_has_window(false);
   set_has_tooltip(true);
   signal_query_tooltip().connect(sigc::mem_fun(*this, &Canvas::onQueryTooltip), false);
+  signal_grab_broken_event().connect(sigc::mem_fun(*this, &Canvas::onGrabBroken), false);
 }
 
 Canvas::~Canvas() = default;
@@ -113,6 +114,13 @@ bool Canvas::on_button_release_event(GdkEventButton* event) {
   if (!button) return false;
   form_->pointerReleased(*button, toTwips(event->x), toTwips(event->y));
   return true;
+}
+
+bool Canvas::onGrabBroken(GdkEventGrabBroken*) {
+  // A message box or another window took the pointer while a button was held: the release
+  // will not come here.
+  if (form_) form_->pointerCaptureLost();
+  return false;
 }
 
 bool Canvas::on_motion_notify_event(GdkEventMotion* event) {

@@ -33,6 +33,7 @@ class Canvas : public Gtk::DrawingArea {
   bool on_motion_notify_event(GdkEventMotion* event) override;
 
  private:
+  bool onGrabBroken(GdkEventGrabBroken* event);
   bool onQueryTooltip(int x, int y, bool keyboardTooltip, const Glib::RefPtr<Gtk::Tooltip>& tooltip);
 
   forms::Form* form_;

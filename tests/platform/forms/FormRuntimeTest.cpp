@@ -131,6 +131,16 @@ TEST_F(FormRuntime, ASecondButtonWhileOneIsHeldIsIgnoredAndItsReleaseDoesNotEndT
   EXPECT_EQ(log(), (std::vector<std::string>{"over down 1", "over up", "over click"}));
 }
 
+TEST_F(FormRuntime, ALostGrabGivesThePressedControlItsReleaseWithoutAClickAndFreesTheForm) {
+  clearLog();
+  probe->pointerPressed(MouseButton::Left, 1500, 1500);
+  probe->pointerMoved(500, 500);
+  probe->pointerCaptureLost();
+  probe->pointerReleased(MouseButton::Left, 1500, 1500);  // a late release finds nothing captured
+  probe->pointerPressed(MouseButton::Left, 500, 500);
+  EXPECT_EQ(log(), (std::vector<std::string>{"over down 1", "over move", "over up", "under down 1"}));
+}
+
 TEST_F(FormRuntime, EnterPushesTheDefaultButtonUnlessAnotherButtonHasTheFocusEscPushesTheCancelButton) {
   clearLog();
   EXPECT_TRUE(probe->keyPressed(Key::Enter));
