@@ -1,6 +1,6 @@
-// How long the HTML view takes from Navigate to a DocumentComplete that carries the page's title,
-// against a bare WebKitWebView loading the same page until it has finished and reported the same
-// title. Both load from one HTTP server on 127.0.0.1 in this process. "Cold" is the first load of a
+// How long the main window takes from the Enter key in its address box to the caption showing the
+// new page's title, against a bare WebKitWebView loading the same page until it has finished and
+// reported the same title. Both load from one HTTP server on 127.0.0.1 in this process. "Cold" is the first load of a
 // newly made view (its web process starts), "warm" a load in a view that has loaded before. The
 // two kinds of view take turns so that both see the same machine load.
 
@@ -14,11 +14,16 @@
 #include <string>
 #include <vector>
 
+#include <gtkmm/main.h>
+
+#include "app/VelmoraApp.h"
 #include "platform/forms/Application.h"
-#include "platform/forms/Form.h"
 #include "platform/gtk/GlibEventLoop.h"
+#include "platform/gtk/GtkToolkit.h"
 #include "platform/html/LocalHttpServer.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
+#include "platform/registry/MemoryStore.h"
+#include "platform/sound/RecordingSoundPlayer.h"
 
 namespace {
 
@@ -47,37 +52,35 @@ GtkWidget* windowAround(GtkWidget* child) {
   return window;
 }
 
-// The HTML view as the main window uses it.
+// The main window on the real toolkit and view: the address typed into its box, then Enter.
 class VelmoraSubject {
  public:
-  VelmoraSubject() : view_(std::make_unique<velmora::html::WebKitHtmlView>(form_, "WebBrowser1")) {
-    view_->onDocumentComplete = [this] { ++completed_; };
-    window_ = windowAround(static_cast<GtkWidget*>(view_->nativeWidget()));
+  VelmoraSubject() {
+    services_.makeHtmlView = [](velmora::forms::Form& form, const std::string& name) {
+      return std::make_unique<velmora::html::WebKitHtmlView>(form, name);
+    };
+    services_.makeSoundPlayer = [] { return std::make_unique<velmora::sound::RecordingSoundPlayer>(); };
+    services_.registry = &registry_;
+    windows_.velmora->setVisible(true);
   }
-  ~VelmoraSubject() {
-    view_.reset();
-    gtk_widget_destroy(window_);
-  }
+  ~VelmoraSubject() { windows_.velmora.unload(); }
   Clock load(const std::string& url, const std::string& title) {
-    const int before = completed_;
+    auto& w = *windows_.velmora;
+    w.Text1.userEdited(url);
+    const std::string caption = std::string(velmora::mainwindow::kCaptionPrefix) + title;
     const Clock start = g_get_monotonic_time();
-    view_->Navigate(url);
-    waitUntil([&] { return completed_ > before; });
-    const Clock elapsed = g_get_monotonic_time() - start;
-    if (view_->LocationName() != title) {
-      std::fprintf(stderr, "wrong title: %s\n", view_->LocationName().c_str());
-      std::exit(1);
-    }
-    return elapsed;
+    w.keyPressed(velmora::forms::Key::Enter);
+    waitUntil([&] { return w.Caption() == caption; });
+    return g_get_monotonic_time() - start;
   }
 
  private:
   velmora::gtk::GlibEventLoop loop_;
-  velmora::forms::Application app_{loop_, nullptr};
-  velmora::forms::Form form_{app_, "Velmora"};
-  std::unique_ptr<velmora::html::WebKitHtmlView> view_;
-  GtkWidget* window_ = nullptr;
-  int completed_ = 0;
+  velmora::gtk::GtkToolkit toolkit_;
+  velmora::forms::Application app_{loop_, &toolkit_};
+  velmora::registry::Registry registry_{std::make_shared<velmora::registry::MemoryStore>()};
+  velmora::Services services_;
+  velmora::app::VelmoraApp windows_{app_, services_};
 };
 
 // A plain WebKitWebView: done when the load has finished and the title has arrived.
@@ -118,7 +121,7 @@ double medianMs(std::vector<Clock> samples) {
 
 void report(const char* what, const std::vector<Clock>& velmora, const std::vector<Clock>& bare) {
   const double v = medianMs(velmora), b = medianMs(bare);
-  std::printf("%-5s  velmora view %8.2f ms   bare WebKitWebView %8.2f ms   ratio %.2f   (medians of %zu)\n", what, v,
+  std::printf("%-5s  velmora window %8.2f ms   bare WebKitWebView %8.2f ms   ratio %.2f   (medians of %zu)\n", what, v,
               b, v / b, velmora.size());
 }
 
@@ -126,6 +129,7 @@ void report(const char* what, const std::vector<Clock>& velmora, const std::vect
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
+  Gtk::Main::init_gtkmm_internals();
   velmora::testing::LocalHttpServer server;
   const std::string body = "<p>" + std::string(2000, 'x') + "</p>";
   server.addPage("/a", "<!DOCTYPE html><html><head><title>Seite A</title></head><body>" + body + "</body></html>");
@@ -156,7 +160,7 @@ int main(int argc, char** argv) {
     warmBare.push_back(bare.load(server.url(path), title));
   }
 
-  std::printf("Navigate to DocumentComplete with the title, small page from 127.0.0.1\n");
+  std::printf("Enter in the address box to the caption with the title, small page from 127.0.0.1\n");
   report("cold", coldVelmora, coldBare);
   report("warm", warmVelmora, warmBare);
   return 0;
