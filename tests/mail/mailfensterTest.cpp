@@ -421,11 +421,13 @@ TEST_F(MailWindowTest, ClosingTheWindowDuringASendEndsTheSendCleanlyAndTheNextOp
   bool sendingAtClose = true;
   int closesAtDestruction = -1;
   SocketState stateAtDestruction = SocketState::Error;
+  std::size_t sendsAtDestruction = 0;
   ObservedSocket& s = socket();
   s.onClosed = [&] { sendingAtClose = w.smtp.Sending; };
   s.onDestroyed = [&] {
     closesAtDestruction = s.closes;
     stateAtDestruction = s.State();
+    sendsAtDestruction = s.sends.size();
   };
   at(1000, [&w] { w.closeBoxClicked(); });
   w.Command1.userPushed();
@@ -436,7 +438,7 @@ TEST_F(MailWindowTest, ClosingTheWindowDuringASendEndsTheSendCleanlyAndTheNextOp
   EXPECT_EQ(stateAtDestruction, SocketState::Closed);
   EXPECT_EQ(messageBoxes, std::vector<std::string>{});
   EXPECT_EQ(endCalls, 0);
-  EXPECT_EQ(s.sends.size(), 3u);
+  EXPECT_EQ(sendsAtDestruction, 3u);
 
   server = ScriptedServer{};
   server.script = standardDialogue();
