@@ -1,0 +1,93 @@
+"""Sending mail from the real program: the mail button opens the mail window, the user types the
+server, a subject and a text and presses the send button; the message arrives at Debian's aiosmtpd
+on 127.0.0.1, the success message box shows, and once it is confirmed the program ends."""
+
+import base64
+import json
+import os
+import select
+import subprocess
+
+import driver
+
+SERVER_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "smtp", "aiosmtpd_server.py")
+
+# Design places in twips on the client areas: the main window's mail button, and the mail window's
+# server box (in Frame1 at 0,0), subject and body boxes and send button (in Frame3 at -30,1560).
+MAIL_BUTTON = (4320 + 187, 120 + 187)
+SERVER_BOX = (960 + 1000, 240 + 140)
+SUBJECT_BOX = (-30 + 975 + 2000, 1560 + 240 + 140)
+BODY_BOX = (-30 + 120 + 2000, 1560 + 600 + 600)
+SEND_BUTTON = (-30 + 135 + 847, 1560 + 3240 + 142)
+
+SUBJECT = "Gruss aus dem Test"
+BODY_LINES = ["Erste Zeile", ".", "Letzte Zeile"]
+
+
+class SmtpServer:
+    def __init__(self):
+        self.proc = subprocess.Popen(["/usr/bin/python3", SERVER_SCRIPT], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE)
+        self.port = int(self._line(driver.WATCHDOG_SECONDS).split()[1])
+
+    def _line(self, timeout):
+        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
+        if not ready:
+            raise driver.Failure("the SMTP server said nothing")
+        return self.proc.stdout.readline().decode()
+
+    def message(self):
+        return json.loads(self._line(driver.WATCHDOG_SECONDS))
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait()
+
+
+def test(binary):
+    server = SmtpServer()
+    browser = driver.Browser(binary)
+    try:
+        main = browser.wait_window("Velmora")
+        main.click(*MAIL_BUTTON)
+        mail = browser.wait_window("Velmora Mailplugin")
+
+        mail.click(*SERVER_BOX)
+        driver.key("ctrl+a")
+        driver.type_text(f"127.0.0.1:{server.port}")
+        mail.click(*SUBJECT_BOX)
+        driver.type_text(SUBJECT)
+        mail.click(*BODY_BOX)
+        for i, line in enumerate(BODY_LINES):
+            if i:
+                driver.key("Return")
+            driver.type_text(line)
+        others = {w.wid for w in browser.windows()}
+        mail.click(*SEND_BUTTON)
+
+        # The success message box: a new window captioned with the application title.
+        box = driver.wait_for("the message box", lambda: next(
+            (w for w in browser.windows("Velmora") if w.wid not in others), None))
+        received = server.message()
+        content = base64.b64decode(received["content"]).decode("utf-8")
+        if received["rcpt_tos"] != ["orvanek@example.net"] or received["helo"] != "velmora.invalid":
+            raise driver.Failure(f"unexpected envelope: {received}")
+        expected_tail = f"Subject: {SUBJECT}\r\n\r\n" + "\r\n".join(BODY_LINES) + "\r\n\r\n"
+        if not content.endswith(expected_tail) or not content.startswith("From: Dein Name <"):
+            raise driver.Failure(f"the message arrived as {content!r}")
+        if not browser.running():
+            raise driver.Failure("the program ended before the message box was confirmed")
+
+        x, y, w, h = box.geometry()
+        driver.xdotool("mousemove", x + w // 2, y + h // 2)
+        driver.key("Return")
+        code = browser.wait_exit()
+        if code != 0:
+            raise driver.Failure(f"the program ended with code {code}")
+    finally:
+        browser.close()
+        server.close()
+
+
+if __name__ == "__main__":
+    driver.run(test)
