@@ -1,5 +1,7 @@
 #include "Canvas.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <cstdint>
 #include <stdexcept>
 
@@ -44,6 +46,33 @@ void Canvas::writePng(const std::string& path) {
   cairo_surface_flush(surface_);
   if (cairo_surface_write_to_png(surface_, path.c_str()) != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error("cannot write " + path);
+}
+
+void Canvas::writeJpeg(const std::string& path, int quality) {
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width_, height_);
+  guchar* out = gdk_pixbuf_get_pixels(pixbuf);
+  const int outStride = gdk_pixbuf_get_rowstride(pixbuf);
+  for (int y = 0; y < height_; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    guchar* o = out + static_cast<std::ptrdiff_t>(y) * outStride;
+    for (int x = 0; x < width_; ++x) {
+      o[3 * x] = static_cast<guchar>(row[x] >> 16);
+      o[3 * x + 1] = static_cast<guchar>(row[x] >> 8);
+      o[3 * x + 2] = static_cast<guchar>(row[x]);
+    }
+  }
+  const std::string q = std::to_string(quality);
+  GError* error = nullptr;
+  const gboolean saved = gdk_pixbuf_save(pixbuf, path.c_str(), "jpeg", &error, "quality", q.c_str(), nullptr);
+  g_object_unref(pixbuf);
+  if (!saved) {
+    const std::string why = error ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    throw std::runtime_error("cannot write " + path + ": " + why);
+  }
 }
 
 void setSource(cairo_t* cr, const Colour& c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }

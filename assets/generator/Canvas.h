@@ -27,6 +27,8 @@ class Canvas {
   void shade(const std::function<Colour(double x, double y)>& colourAt);
   // Throws when the file cannot be written, so the build stops instead of embedding a gap.
   void writePng(const std::string& path);
+  // A JPEG of the opaque picture: the large photographic pictures decode several times faster so.
+  void writeJpeg(const std::string& path, int quality);
 
  private:
   int width_, height_;

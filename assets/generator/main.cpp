@@ -19,17 +19,19 @@ struct Picture {
   int width, height;
   bool alpha;
   std::function<void(Canvas&)> draw;
+  // Stored as JPEG (the large opaque pictures), else as PNG. The build's list of photos says the same.
+  bool photo = false;
 };
 
 std::vector<Picture> allPictures() {
   std::vector<Picture> list = {
-      {"bg1", 1024, 768, false, drawThreads},
-      {"bg2", 1024, 768, false, drawGreenClouds},
-      {"bg3", 1024, 768, false, drawSpheres},
-      {"bg4", 1024, 768, false, drawFireClouds},
-      {"bg5", 1024, 768, false, drawSparkles},
-      {"dark-pattern", 1024, 768, false, drawDarkPattern},
-      {"splash", 250, 250, false, drawSplash},
+      {"bg1", 1024, 768, false, drawThreads, true},
+      {"bg2", 1024, 768, false, drawGreenClouds, true},
+      {"bg3", 1024, 768, false, drawSpheres, true},
+      {"bg4", 1024, 768, false, drawFireClouds, true},
+      {"bg5", 1024, 768, false, drawSparkles, true},
+      {"dark-pattern", 1024, 768, false, drawDarkPattern, true},
+      {"splash", 250, 250, false, drawSplash, true},
       {"logo", 100, 20, false, drawLogo},
       {"app-icon", 32, 32, true, drawAppIcon},
       {"info-icon", 32, 32, true, drawInfoIcon},
@@ -77,7 +79,10 @@ int main(int argc, char** argv) {
     for (const Picture& p : allPictures()) {
       Canvas canvas(p.width, p.height, p.alpha);
       p.draw(canvas);
-      canvas.writePng((out / (p.name + ".png")).string());
+      if (p.photo)
+        canvas.writeJpeg((out / (p.name + ".jpg")).string(), 92);
+      else
+        canvas.writePng((out / (p.name + ".png")).string());
     }
   } catch (const std::exception& e) {
     std::cerr << argv[0] << ": " << e.what() << "\n";

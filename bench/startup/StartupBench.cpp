@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::vector<double> ours, floor, splash;
+  std::vector<double> ours, floor, splash, firstWindow;
   for (int i = 0; i < runs; ++i) {
     Start r = startAndWait(d, reference, "Reference");
     stop(r.pid);
@@ -165,11 +165,13 @@ int main(int argc, char** argv) {
     stop(v.pid);
     ours.push_back(v.targetMapMs);
     splash.push_back(v.targetMapMs - v.firstMapMs);
+    firstWindow.push_back(v.firstMapMs);
   }
   const double o = median(ours), f = median(floor);
   std::printf("start-up: process start to main window shown: %.1f ms (median of %d)\n", o, runs);
   std::printf("start-up: reference GTK window with a WebKitGTK view: %.1f ms\n", f);
   std::printf("start-up: ratio %.2f\n", o / f);
+  std::printf("start-up: process start to the splash window shown: %.1f ms\n", median(firstWindow));
   std::printf("start-up: the splash's 50 ticks (splash shown to main window shown): %.1f ms\n", median(splash));
 
   const Idle oi = idle(d, velmora, "Velmora");

@@ -22,7 +22,7 @@ class Picture {
   explicit Picture(const std::string& name) {
     ensureRegistered();
     GError* error = nullptr;
-    pixbuf_ = gdk_pixbuf_new_from_resource(("/org/velmora/pictures/" + name + ".png").c_str(), &error);
+    pixbuf_ = gdk_pixbuf_new_from_resource(("/org/velmora/pictures/" + name).c_str(), &error);
     if (error) {
       error_ = error->message;
       g_error_free(error);

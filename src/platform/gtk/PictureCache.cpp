@@ -38,7 +38,7 @@ Glib::RefPtr<Gdk::Pixbuf> PictureCache::loadResource(const std::string& name) {
   assets::ensureRegistered();
 #endif
   try {
-    return Gdk::Pixbuf::create_from_resource("/org/velmora/pictures/" + name + ".png");
+    return Gdk::Pixbuf::create_from_resource("/org/velmora/pictures/" + name);
   } catch (const Glib::Error&) {
     return {};
   }

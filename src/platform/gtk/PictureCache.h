@@ -23,7 +23,7 @@ class PictureCache {
   // The same picture ready to draw with cairo, converted once; null when there is none.
   Cairo::RefPtr<Cairo::Surface> surface(const std::string& name);
 
-  // The program's own pictures: "/org/velmora/pictures/<name>.png" in the compiled-in resources.
+  // The program's own pictures: "/org/velmora/pictures/<name>" in the compiled-in resources.
   static Glib::RefPtr<Gdk::Pixbuf> loadResource(const std::string& name);
 
  private:
