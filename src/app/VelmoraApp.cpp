@@ -14,14 +14,13 @@ VelmoraApp::VelmoraApp(forms::Application& app, const Services& services)
                   [&app, &services, this] {
                     return std::make_unique<about::frmAbout>(app, services, static_cast<BackgroundChooser&>(*this));
                   }),
-      app_(app),
-      services_(services) {}
+      mailWindow(app, [&app, &services] { return std::make_unique<mail::mailfenster>(app, services); }) {}
 
 void VelmoraApp::start() { startlogo->Show(); }
 
 sound::SoundPlayer& VelmoraApp::splashSoundPlayer() { return *startlogo->mp1; }
 siteinfo::info& VelmoraApp::siteInformationWindow() { return *siteInfo; }
-void VelmoraApp::showMailWindow() {}
+void VelmoraApp::showMailWindow() { mailWindow->Show(); }
 void VelmoraApp::showAboutWindow() { aboutWindow->Show(); }
 
 std::string VelmoraApp::enteredAddress() { return velmora->Text1.Text(); }

@@ -3,6 +3,7 @@
 #include "about/BackgroundChooser.h"
 #include "about/frmAbout.h"
 #include "app/Startlogo.h"
+#include "mail/mailfenster.h"
 #include "mainwindow/MainWindowLinks.h"
 #include "mainwindow/Velmora.h"
 #include "platform/Services.h"
@@ -28,6 +29,7 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   forms::FormInstance<mainwindow::Velmora> velmora;
   forms::FormInstance<siteinfo::info> siteInfo;
   forms::FormInstance<about::frmAbout> aboutWindow;
+  forms::FormInstance<mail::mailfenster> mailWindow;
 
  private:
   // MainWindowLinks
@@ -42,9 +44,6 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   bool viewShown() override;
   // BackgroundChooser
   void showBackground(int n) override;
-
-  forms::Application& app_;
-  const Services& services_;
 };
 
 }  // namespace velmora::app

@@ -100,10 +100,14 @@ class Window:
 class Browser:
     """The running program."""
 
+    started = []
+
     def __init__(self, binary, cwd=None, extra_env=None):
         env = dict(os.environ)
         env.update(extra_env or {})
-        self.proc = subprocess.Popen([binary], cwd=cwd or os.path.dirname(binary), env=env)
+        self.stderr = tempfile.TemporaryFile(mode="w+")
+        self.proc = subprocess.Popen([binary], cwd=cwd or os.path.dirname(binary), env=env, stderr=self.stderr)
+        Browser.started.append(self)
 
     def windows(self, name=None):
         out = xdotool("search", "--onlyvisible", "--pid", self.proc.pid, check=False)
@@ -124,6 +128,11 @@ class Browser:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+
+    def toolkit_complaints(self):
+        """GTK, GLib and WebKit criticals and warnings the program printed: each is a fault."""
+        self.stderr.seek(0)
+        return [line for line in self.stderr.read().splitlines() if "-CRITICAL **" in line or "-WARNING **" in line]
 
 
 def type_text(text):
@@ -163,6 +172,10 @@ def run(test):
     binary = os.path.abspath(sys.argv[1])
     try:
         test(binary)
+        for browser in Browser.started:
+            complaints = browser.toolkit_complaints()
+            if complaints:
+                raise Failure("the program complained on stderr:\n  " + "\n  ".join(complaints))
     except Failure as e:
         print(f"FAILED: {e}", file=sys.stderr)
         sys.exit(1)

@@ -316,6 +316,9 @@ void FormWindow::paintNow(const PixelRect& r) {
   if (destroyed_ || r.width <= 0 || r.height <= 0 || !window_->get_mapped()) return;
   auto gw = window_->get_window();
   if (!gw) return;
+  // A size request made since the last frame (a label's new text, say) must be allocated before
+  // anything can be drawn outside the frame clock.
+  gtk_container_check_resize(GTK_CONTAINER(window_->gobj()));
   const cairo_rectangle_int_t area{r.x, r.y, r.width, r.height};
   cairo_region_t* region = cairo_region_create_rectangle(&area);
   GdkDrawingContext* context = gdk_window_begin_draw_frame(gw->gobj(), region);
