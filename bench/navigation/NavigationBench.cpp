@@ -21,6 +21,7 @@
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/gtk/GtkToolkit.h"
 #include "platform/html/LocalHttpServer.h"
+#include "support/RunLoopUntil.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/registry/MemoryStore.h"
 #include "platform/sound/RecordingSoundPlayer.h"
@@ -33,12 +34,7 @@ constexpr int kColdRounds = 7;
 constexpr int kWarmRounds = 40;
 
 void waitUntil(const std::function<bool()>& done) {
-  bool expired = false;
-  const guint watchdog = g_timeout_add_seconds(
-      60, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; }, &expired);
-  while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
-  if (!expired) g_source_remove(watchdog);
-  if (!done()) {
+  if (!velmora::testing::runLoopUntil(done, 60)) {
     std::fprintf(stderr, "gave up waiting for a page\n");
     std::exit(1);
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RunLoopUntil.h"
 #include "app/VelmoraApp.h"
 #include "platform/gtk/FormWindow.h"
 #include "platform/gtk/GlibEventLoop.h"
@@ -53,16 +54,8 @@ class AboutWindowGtk : public ::testing::Test {
   }
 
   ::testing::AssertionResult waitUntil(const std::string& what, const std::function<bool()>& done) {
-    bool expired = false;
-    const guint watchdog = g_timeout_add_seconds(
-        30, [](gpointer flag) -> gboolean { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; }, &expired);
-    // Pixels on the X server announce themselves by no event of this process; a light tick makes
-    // the loop look again.
-    const guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
-    g_source_remove(tick);
-    if (!expired) g_source_remove(watchdog);
-    if (done()) return ::testing::AssertionSuccess();
+    // Pixels on the X server announce themselves by no event of this process: poll every 10 ms.
+    if (testing::runLoopUntil(done, 30, 10)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "gave up waiting for " << what;
   }
   void settle() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/RunLoopUntil.h"
 #include "app/VelmoraApp.h"
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/gtk/GtkToolkit.h"
@@ -40,12 +41,7 @@ class BrowsingGtk : public ::testing::Test {
   Velmora& w() { return *windows.velmora; }
 
   ::testing::AssertionResult waitUntil(const char* what, const std::function<bool()>& done) {
-    bool expired = false;
-    const guint watchdog = g_timeout_add_seconds(
-        30, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; }, &expired);
-    while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
-    if (!expired) g_source_remove(watchdog);
-    if (done()) return ::testing::AssertionSuccess();
+    if (testing::runLoopUntil(done)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "gave up waiting for " << what << "; caption \"" << w().Caption()
                                          << "\", location " << w().WebBrowser1->LocationURL();
   }

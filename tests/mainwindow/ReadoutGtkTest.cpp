@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/RunLoopUntil.h"
 #include "app/VelmoraApp.h"
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/gtk/GtkToolkit.h"
@@ -43,12 +44,7 @@ class ReadoutGtk : public ::testing::Test {
     return peer && peer->entry() ? std::string(peer->entry()->get_text()) : "<no entry>";
   }
   ::testing::AssertionResult waitUntil(const std::string& what, const std::function<bool()>& done) {
-    bool expired = false;
-    const guint watchdog = g_timeout_add_seconds(
-        30, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; }, &expired);
-    while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
-    if (!expired) g_source_remove(watchdog);
-    if (done()) return ::testing::AssertionSuccess();
+    if (testing::runLoopUntil(done)) return ::testing::AssertionSuccess();
     auto& w = *windows.velmora;
     return ::testing::AssertionFailure() << "gave up waiting for " << what << "; boxes show \"" << shown(w.Text2)
                                          << "\", \"" << shown(w.Text3) << "\", \"" << shown(w.Text4) << "\", \""

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RunLoopUntil.h"
 #include "platform/basic/RuntimeError.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
@@ -144,12 +145,7 @@ class WebKitHtmlViewTest : public ::testing::Test {
 
   // Runs the main loop until the condition holds; fails after a generous watchdog.
   ::testing::AssertionResult waitUntil(const std::function<bool()>& done) {
-    bool expired = false;
-    const guint watchdog = g_timeout_add_seconds(
-        30, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; }, &expired);
-    while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
-    if (!expired) g_source_remove(watchdog);
-    if (done()) return ::testing::AssertionSuccess();
+    if (testing::runLoopUntil(done)) return ::testing::AssertionSuccess();
     auto failure = ::testing::AssertionFailure() << "gave up waiting; events so far:";
     for (const auto& s : seen) failure << "\n  " << s;
     return failure;

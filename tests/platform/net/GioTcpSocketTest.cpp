@@ -16,7 +16,7 @@
 namespace velmora::net {
 namespace {
 
-using testing::runLoopUntil;
+using testing::awaitLoop;
 
 // A one-connection server on 127.0.0.1: accepts, collects what arrives, writes and closes on demand.
 class LoopbackServer {
@@ -111,33 +111,33 @@ TEST_F(GioTcpSocketTest, ConnectsSendsInOrderAndRaisesArrivalsFromTheLoop) {
   };
   connect(s, server.port);
   EXPECT_EQ(s.State(), SocketState::Connecting);  // Connect does not wait
-  ASSERT_TRUE(runLoopUntil([&] { return s.State() == SocketState::Connected && server.accepted_; }));
+  ASSERT_TRUE(awaitLoop([&] { return s.State() == SocketState::Connected && server.accepted_; }));
 
   // Texts queued back to back go out whole and in order, a large one included.
   const std::string big(1 << 20, 'x');
   s.SendData("HELO a\r\n");
   s.SendData(big);
   s.SendData("quit\r\n");
-  ASSERT_TRUE(runLoopUntil([&] { return server.received.size() == 8 + big.size() + 6; }));
+  ASSERT_TRUE(awaitLoop([&] { return server.received.size() == 8 + big.size() + 6; }));
   EXPECT_EQ(server.received, "HELO a\r\n" + big + "quit\r\n");
 
   server.write("220 hello\r\n");
-  ASSERT_TRUE(runLoopUntil([&] { return !blocks.empty(); }));
+  ASSERT_TRUE(awaitLoop([&] { return !blocks.empty(); }));
   EXPECT_EQ(blocks.front(), "220 hello\r\n");
   EXPECT_EQ(depths, std::vector<int>{1});  // raised through the handler boundary, from the loop
 
   // Umlauts travel as their UTF-8 bytes both ways.
   server.write("250 Grüße\r\n");
-  ASSERT_TRUE(runLoopUntil([&] { return blocks.size() == 2; }));
+  ASSERT_TRUE(awaitLoop([&] { return blocks.size() == 2; }));
   EXPECT_EQ(blocks.back(), "250 Grüße\r\n");
 }
 
 TEST_F(GioTcpSocketTest, ThePeerClosingShowsInTheState) {
   GioTcpSocket s("Winsock1");
   connect(s, server.port);
-  ASSERT_TRUE(runLoopUntil([&] { return server.accepted_ && s.State() == SocketState::Connected; }));
+  ASSERT_TRUE(awaitLoop([&] { return server.accepted_ && s.State() == SocketState::Connected; }));
   server.closeConnection();
-  ASSERT_TRUE(runLoopUntil([&] { return s.State() == SocketState::Closing; }));
+  ASSERT_TRUE(awaitLoop([&] { return s.State() == SocketState::Closing; }));
   s.Close();
   EXPECT_EQ(s.State(), SocketState::Closed);
 }
@@ -154,7 +154,7 @@ TEST(GioTcpSocketRefused, ARefusedConnectionEndsInTheErrorState) {
   s.setRemoteHost("127.0.0.1");
   s.setRemotePort(port);
   s.Connect();
-  ASSERT_TRUE(runLoopUntil([&] { return s.State() == SocketState::Error; }));
+  ASSERT_TRUE(awaitLoop([&] { return s.State() == SocketState::Error; }));
   EXPECT_FALSE(arrived);
   // A closed socket connects again.
   s.Close();
@@ -166,21 +166,21 @@ TEST_F(GioTcpSocketTest, CloseDropsUnreadDataAndLateArrivalsAndTheSocketConnects
   int arrivals = 0;
   s.onDataArrival = [&](std::int32_t) { ++arrivals; };
   connect(s, server.port);
-  ASSERT_TRUE(runLoopUntil([&] { return server.accepted_ && s.State() == SocketState::Connected; }));
+  ASSERT_TRUE(awaitLoop([&] { return server.accepted_ && s.State() == SocketState::Connected; }));
   server.write("220 one\r\n");
-  ASSERT_TRUE(runLoopUntil([&] { return arrivals == 1; }));
+  ASSERT_TRUE(awaitLoop([&] { return arrivals == 1; }));
   s.Close();
   std::string data = "stale";
   s.GetData(data);
   EXPECT_EQ(data, "");
   server.write("250 late\r\n");
-  ASSERT_TRUE(runLoopUntil([&] { return server.peerClosed; }));
+  ASSERT_TRUE(awaitLoop([&] { return server.peerClosed; }));
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
   EXPECT_EQ(arrivals, 1);
 
   LoopbackServer second;
   connect(s, second.port);
-  ASSERT_TRUE(runLoopUntil([&] { return second.accepted_ && s.State() == SocketState::Connected; }));
+  ASSERT_TRUE(awaitLoop([&] { return second.accepted_ && s.State() == SocketState::Connected; }));
 }
 
 TEST_F(GioTcpSocketTest, TheOwnerMayDestroyTheSocketInsideItsArrivalHandler) {
@@ -191,11 +191,11 @@ TEST_F(GioTcpSocketTest, TheOwnerMayDestroyTheSocketInsideItsArrivalHandler) {
     s.reset();
   };
   connect(*s, server.port);
-  ASSERT_TRUE(runLoopUntil([&] { return server.accepted_ && s->State() == SocketState::Connected; }));
+  ASSERT_TRUE(awaitLoop([&] { return server.accepted_ && s->State() == SocketState::Connected; }));
   server.write("220 a\r\n");
-  ASSERT_TRUE(runLoopUntil([&] { return !s; }));
+  ASSERT_TRUE(awaitLoop([&] { return !s; }));
   server.write("250 b\r\n");
-  ASSERT_TRUE(runLoopUntil([&] { return server.peerClosed; }));
+  ASSERT_TRUE(awaitLoop([&] { return server.peerClosed; }));
   EXPECT_EQ(arrivals, 1);
 }
 

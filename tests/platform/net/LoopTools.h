@@ -8,16 +8,15 @@
 
 #include <functional>
 
+#include "support/RunLoopUntil.h"
+
 namespace velmora::testing {
 
-inline bool runLoopUntil(const std::function<bool()>& done, unsigned watchdogSeconds = 30) {
-  bool expired = false;
-  const guint watchdog = g_timeout_add_seconds(
-      watchdogSeconds, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &expired);
-  while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
-  if (!expired) g_source_remove(watchdog);
-  EXPECT_FALSE(expired) << "the awaited event did not come";
-  return !expired;
+// Fails the test when the awaited event does not come.
+inline bool awaitLoop(const std::function<bool()>& done, unsigned watchdogSeconds = 30) {
+  const bool came = runLoopUntil(done, watchdogSeconds);
+  EXPECT_TRUE(came) << "the awaited event did not come";
+  return came;
 }
 
 }  // namespace velmora::testing

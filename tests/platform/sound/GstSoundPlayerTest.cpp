@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "platform/sound/gst/GstSoundPlayer.h"
+#include "support/RunLoopUntil.h"
+
+using velmora::testing::runLoopUntil;
 
 namespace velmora::sound {
 namespace {
@@ -27,16 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path programFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
-// Runs the GLib main loop until `done` holds. Returns false when a generous watchdog ran out first.
-bool runLoopUntil(const std::function<bool()>& done) {
-  bool expired = false;
-  const guint watchdog = g_timeout_add_seconds(
-      30, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; }, &expired);
-  while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
-  if (!expired) g_source_remove(watchdog);
-  return !expired;
-}
 
 // Samples the player's position every few milliseconds while it exists.
 class PositionSampler {
