@@ -4,6 +4,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -86,6 +88,8 @@ struct SizeCase {
   const char* name;
   int width, height;
 };
+// How the test runner names a case in its output.
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name << " " << c.width << "x" << c.height; }
 
 class PictureSize : public ::testing::TestWithParam<SizeCase> {};
 
@@ -153,6 +157,7 @@ struct ButtonCase {
   const char* name;
   double pressedHue;  // blue 220 and cyan 186 are told apart; a button in the other one fails
 };
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name << " pressed hue " << c.pressedHue; }
 
 constexpr double kRed = 0, kYellow = 52, kGreen = 128, kCyan = 186, kBlue = 220, kViolet = 268;
 
