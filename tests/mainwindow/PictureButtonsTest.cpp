@@ -84,5 +84,25 @@ TEST_F(PictureButtons, TheInfoButtonShowsTheSiteInformationWithTheTitleOrTheMark
   EXPECT_EQ(windows.siteInfo->Text1.Text(), "Title T");
 }
 
+TEST_F(PictureButtons, TheMailAndSkinsButtonsOpenTheirWindowsModelessAndOnce) {
+  auto& w = main();
+  testing::clickOn(w.mail, MouseButton::Right);  // any mouse button: it is the release that acts
+  ASSERT_TRUE(windows.mailWindow.exists());
+  EXPECT_TRUE(windows.mailWindow->Visible());
+  EXPECT_EQ(windows.mailWindow->Caption(), "Velmora Mailplugin");
+  testing::clickOn(w.skins);
+  ASSERT_TRUE(windows.aboutWindow.exists());
+  EXPECT_TRUE(windows.aboutWindow->Visible());
+  EXPECT_EQ(windows.aboutWindow->Caption(), "About Velmora");
+  // Showing an open window again leaves it as it is; the main window stays usable beside them.
+  auto* mailWindow = windows.mailWindow.existing();
+  windows.mailWindow->Text6.userEdited("typed subject");
+  testing::clickOn(w.mail);
+  EXPECT_EQ(windows.mailWindow.existing(), mailWindow);
+  EXPECT_EQ(windows.mailWindow->Text6.Text(), "typed subject");
+  testing::clickOn(w.startseite);
+  EXPECT_EQ(view().calls.back(), "GoHome");
+}
+
 }  // namespace
 }  // namespace velmora::mainwindow
