@@ -75,6 +75,9 @@ void Form::tearDown() {
 }
 
 void Form::setCaption(std::string c) {
+  // Timers may set the same caption many times a second (the busy indicator every 5 ms); only a
+  // change goes to the window system.
+  if (c == caption_) return;
   caption_ = std::move(c);
   syncPeer(Property::Caption);
 }
