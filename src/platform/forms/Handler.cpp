@@ -1,9 +1,9 @@
 #include "platform/forms/Handler.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "platform/forms/HandlerDepth.h"
+#include "platform/log/Log.h"
 
 namespace velmora::forms {
 
@@ -23,9 +23,9 @@ bool runHandler(const std::string& name, const std::function<void()>& handler) {
     handler();
     completed = true;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Velmora: %s stopped: %s\n", name.c_str(), e.what());
+    log::message(name + " stopped: " + e.what());
   } catch (...) {
-    std::fprintf(stderr, "Velmora: %s stopped: unknown failure\n", name.c_str());
+    log::message(name + " stopped: unknown failure");
   }
   --depth;
   if (depth == 0 && outermostDone) outermostDone();
