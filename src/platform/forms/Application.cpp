@@ -1,11 +1,11 @@
 #include "platform/forms/Application.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/forms/Form.h"
 #include "platform/forms/HandlerDepth.h"
+#include "platform/log/Log.h"
 
 namespace velmora::forms {
 
@@ -25,7 +25,7 @@ void Application::MsgBox(const std::string& prompt) {
   else if (toolkit_)
     toolkit_->messageBox(title_, prompt);
   else
-    std::fprintf(stderr, "%s: %s\n", title_.c_str(), prompt.c_str());
+    log::message(title_ + ": " + prompt);
 }
 
 void Application::DoEvents() { loop_.doEvents(); }

@@ -1,13 +1,10 @@
 #include "platform/gtk/PictureCache.h"
 
-#include <cstdio>
-
 #include <gdk/gdk.h>
 #include <glibmm/error.h>
 
-#ifdef VELMORA_HAVE_ASSETS
 #include "assets/Assets.h"
-#endif
+#include "platform/log/Log.h"
 
 namespace velmora::gtk {
 
@@ -18,7 +15,7 @@ Glib::RefPtr<Gdk::Pixbuf> PictureCache::get(const std::string& name) {
   auto it = pictures_.find(name);
   if (it != pictures_.end()) return it->second;
   Glib::RefPtr<Gdk::Pixbuf> picture = loader_ ? loader_(name) : Glib::RefPtr<Gdk::Pixbuf>();
-  if (!picture) std::fprintf(stderr, "Velmora: picture \"%s\" is missing; a placeholder shows instead\n", name.c_str());
+  if (!picture) log::warning("picture \"" + name + "\" is missing; a placeholder shows instead");
   pictures_.emplace(name, picture);
   return picture;
 }
@@ -34,9 +31,7 @@ Cairo::RefPtr<Cairo::Surface> PictureCache::surface(const std::string& name) {
 }
 
 Glib::RefPtr<Gdk::Pixbuf> PictureCache::loadResource(const std::string& name) {
-#ifdef VELMORA_HAVE_ASSETS
   assets::ensureRegistered();
-#endif
   try {
     return Gdk::Pixbuf::create_from_resource("/org/velmora/pictures/" + name);
   } catch (const Glib::Error&) {

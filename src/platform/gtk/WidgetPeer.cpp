@@ -1,6 +1,5 @@
 #include "platform/gtk/WidgetPeer.h"
 
-#include <cstdio>
 
 #include <glibmm/main.h>
 
@@ -10,6 +9,7 @@
 #include "platform/gtk/Fonts.h"
 #include "platform/gtk/FormWindow.h"
 #include "platform/gtk/Geometry.h"
+#include "platform/log/Log.h"
 
 namespace velmora::gtk {
 
@@ -137,7 +137,7 @@ void WidgetPeer::applyCss() {
   try {
     css_->load_from_data(sheet);
   } catch (const Glib::Error& e) {
-    std::fprintf(stderr, "Velmora: style of %s not applied: %s\n", control_.name().c_str(), e.what().c_str());
+    log::warning("style of " + control_.name() + " not applied: " + e.what().raw());
   }
   context->add_provider(css_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include "platform/log/Log.h"
 #include "platform/shell/FileSearch.h"
 
 namespace velmora::shell {
@@ -10,7 +11,10 @@ void DesktopShell::openUri(const std::string& uri) {
   // GIO finds the handler from the address's scheme and hands the address over as one argument of
   // the handler's command; no command interpreter sees it.
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) g_clear_error(&error);
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+    log::message(std::string("no handler opened the address: ") + error->message);
+    g_clear_error(&error);
+  }
 }
 
 bool DesktopShell::startProgram(const std::vector<std::string>& argv) {
@@ -25,6 +29,7 @@ bool DesktopShell::startProgram(const std::vector<std::string>& argv) {
   GError* error = nullptr;
   const gboolean started = g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
                                          nullptr, &error);
+  if (!started) log::message("could not start " + argv[0] + ": " + error->message);
   g_clear_error(&error);
   return started;
 }
