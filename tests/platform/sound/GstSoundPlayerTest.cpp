@@ -226,6 +226,8 @@ TEST_P(SilentFailure, PlayReturnsAtOnceAndThePlayerEndsUpNotPlaying) {
   if (GetParam().trouble == Trouble::MissingBareName || GetParam().trouble == Trouble::MissingPath) {
     EXPECT_TRUE(missing);
     EXPECT_FALSE(playingAtOnce) << "nothing can play, so nothing should claim to";
+    // The one line names the file, so a missing sound of an installation can be told apart.
+    EXPECT_NE(err.find("sound file not found: " + name), std::string::npos) << err;
   }
   EXPECT_TRUE(settled) << "the player never gave up";
   EXPECT_EQ(positions.latest(), -1) << "something played after all, so this case did not test its trouble";

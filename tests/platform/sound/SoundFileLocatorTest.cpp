@@ -113,5 +113,38 @@ TEST(SoundFileLocator, NameWithAFolderIsUsedAsItIs) {
   fs::remove_all(root);
 }
 
+// An installed program lives in PREFIX/bin and its sounds in PREFIX/share/velmora. Bare names are
+// looked up beside the program, then there, then in the working folder.
+TEST(SoundFileLocator, InstalledLayoutFindsTheSoundsInTheDataFolder) {
+  const fs::path root = makeTempFolder();
+  const fs::path bin = root / "prefix" / "bin", data = root / "prefix" / "share" / "velmora";
+  const fs::path working = root / "working";
+  touch(data / "only-in-data.wav");
+  touch(data / "in-bin-and-data.wav");
+  touch(bin / "in-bin-and-data.wav");
+  touch(data / "in-data-and-working.wav");
+  touch(working / "in-data-and-working.wav");
+  touch(working / "only-in-working.wav");
+  touch(root / "share" / "velmora" / "above-prefix.wav");
+  fs::create_directories(data / "a-folder.wav");
+  const SoundFileLocator locator(bin, working);
+
+  struct Case {
+    std::string name;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"only-in-data.wav", data / "only-in-data.wav"},
+      {"in-bin-and-data.wav", bin / "in-bin-and-data.wav"},
+      {"in-data-and-working.wav", data / "in-data-and-working.wav"},
+      {"only-in-working.wav", working / "only-in-working.wav"},
+      {"above-prefix.wav", {}},
+      {"a-folder.wav", {}},
+      {"missing.wav", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(locator.find(c.name), c.expected) << "name \"" << c.name << "\"";
+  fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace velmora::sound

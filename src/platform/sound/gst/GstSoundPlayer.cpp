@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <mutex>
 
+#include "platform/log/Log.h"
 #include "platform/sound/gst/SoundFileLocator.h"
 
 namespace velmora::sound {
@@ -20,7 +20,7 @@ bool gstreamerReady() {
     GError* error = nullptr;
     ready = gst_init_check(nullptr, nullptr, &error);
     if (!ready) {
-      std::cerr << "velmora: no sound: " << (error ? error->message : "GStreamer did not start") << "\n";
+      log::message(std::string("no sound: ") + (error ? error->message : "GStreamer did not start"));
       if (error) g_error_free(error);
     }
   });
@@ -93,6 +93,7 @@ void GstSoundPlayer::open(const std::string& name) {
     report("sound file not found: " + name);
     return;
   }
+  log::debug("sound " + name + " found at " + path_);
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(found, ec);
   gchar* uri = g_filename_to_uri(ec ? found.c_str() : absolute.c_str(), nullptr, nullptr);
@@ -154,7 +155,7 @@ void GstSoundPlayer::reportError(GstMessage* error) {
 void GstSoundPlayer::report(const std::string& line) {
   if (reported_) return;
   reported_ = true;
-  std::cerr << "velmora: " << line << std::endl;
+  log::message(line);
 }
 
 }  // namespace velmora::sound

@@ -14,7 +14,8 @@ namespace velmora::sound {
 // a bus message on the loop that GTK runs.
 //
 // A missing file, a file that is not a sound, or a machine without an audio device is silent:
-// at most one line on stderr, and the player returns to "not playing".
+// at most one message in the program's log, and the player returns to "not playing". Where a
+// file was found is a debug line of the log.
 //
 // The audio sink is "autoaudiosink"; the environment variable VELMORA_AUDIO_SINK replaces it with
 // any GStreamer sink description (tests use "fakesink sync=true" on machines without sound).
@@ -48,7 +49,7 @@ class GstSoundPlayer : public SoundPlayer {
   std::string path_;
   std::string uri_;
   bool playing_ = false;
-  // One line on stderr at most for each file name set: the program sets a name and then calls
+  // One message at most for each file name set: the program sets a name and then calls
   // Play, and a sound that cannot play should not say so twice.
   bool reported_ = false;
 };

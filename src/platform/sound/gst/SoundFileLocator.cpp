@@ -16,7 +16,9 @@ bool isFile(const fs::path& p) {
 }  // namespace
 
 SoundFileLocator::SoundFileLocator(fs::path programFolder, fs::path workingFolder)
-    : programFolder_(std::move(programFolder)), workingFolder_(std::move(workingFolder)) {}
+    : programFolder_(std::move(programFolder)), workingFolder_(std::move(workingFolder)) {
+  if (!programFolder_.empty()) dataFolder_ = programFolder_.parent_path() / "share" / "velmora";
+}
 
 SoundFileLocator SoundFileLocator::forThisProcess() {
   std::error_code ec;
@@ -33,7 +35,7 @@ fs::path SoundFileLocator::find(const std::string& name) const {
     const fs::path p = given.is_absolute() || workingFolder_.empty() ? given : workingFolder_ / given;
     return isFile(p) ? p : fs::path();
   }
-  for (const fs::path* folder : {&programFolder_, &workingFolder_}) {
+  for (const fs::path* folder : {&programFolder_, &dataFolder_, &workingFolder_}) {
     if (folder->empty()) continue;
     const fs::path p = *folder / given;
     if (isFile(p)) return p;
