@@ -1,10 +1,14 @@
 // Draws every picture of the program into one folder, from which the build compiles them into the
 // program as resources. Usage: velmora_picture_generator OUTPUT_FOLDER
+//
+// With --app-icon it draws the window icon at another size, for the desktop's icon theme:
+// velmora_picture_generator --app-icon SIZE OUTPUT_FILE
 
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -66,14 +70,31 @@ std::vector<Picture> allPictures() {
   return list;
 }
 
+// The window icon is drawn on a 32-pixel grid; larger and smaller icons scale that grid, so every
+// size shows the same artwork.
+void drawAppIconAt(int size, const std::string& file) {
+  constexpr int kGrid = 32;
+  if (size < 8 || size > 1024) throw std::invalid_argument("icon size out of range: " + std::to_string(size));
+  Canvas canvas(size, size, true);
+  cairo_scale(canvas.cr(), double(size) / kGrid, double(size) / kGrid);
+  drawAppIcon(canvas);
+  canvas.writePng(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: " << argv[0] << " OUTPUT_FOLDER\n";
+  const bool icon = argc == 4 && std::string(argv[1]) == "--app-icon";
+  if (argc != 2 && !icon) {
+    std::cerr << "usage: " << argv[0] << " OUTPUT_FOLDER\n"
+              << "       " << argv[0] << " --app-icon SIZE OUTPUT_FILE\n";
     return 2;
   }
   try {
+    if (icon) {
+      drawAppIconAt(std::stoi(argv[2]), argv[3]);
+      return 0;
+    }
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
     for (const Picture& p : allPictures()) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/DesktopIdentity.h"
 #include "app/VelmoraApp.h"
 #include "platform/forms/Application.h"
 #include "platform/gtk/GlibEventLoop.h"
@@ -19,6 +20,7 @@ int main() {
   using namespace velmora;
   // The program reads no command line; GTK gets none either.
   gtk_init(nullptr, nullptr);
+  app::setDesktopIdentity();
   Gtk::Main::init_gtkmm_internals();
 
   gtk::GtkToolkit toolkit;

@@ -17,7 +17,8 @@ bool isFile(const fs::path& p) {
 
 SoundFileLocator::SoundFileLocator(fs::path programFolder, fs::path workingFolder)
     : programFolder_(std::move(programFolder)), workingFolder_(std::move(workingFolder)) {
-  if (!programFolder_.empty()) dataFolder_ = programFolder_.parent_path() / "share" / "velmora";
+  // The build says where the data goes relative to the program ("../share/velmora" for bin/).
+  if (!programFolder_.empty()) dataFolder_ = (programFolder_ / VELMORA_DATA_FROM_PROGRAM).lexically_normal();
 }
 
 SoundFileLocator SoundFileLocator::forThisProcess() {

@@ -6,8 +6,8 @@
 namespace velmora::sound {
 
 // Finds a sound file by the name the program gives. A bare file name is looked up beside the
-// program first (the build tree), then in the installed data folder share/velmora of the program's
-// prefix (bin/velmora beside share/), and last in the working folder, so the sounds shipped with
+// program first (the build tree), then in the installed data folder (share/velmora of the
+// program's prefix, for a program in bin/), and last in the working folder, so the sounds shipped with
 // the program win over stray files in whatever folder it was started from. A name with a folder is
 // taken as it is.
 class SoundFileLocator {

@@ -1,0 +1,14 @@
+#include "app/DesktopIdentity.h"
+
+#include <gdk/gdk.h>
+#include <glib.h>
+
+namespace velmora::app {
+
+void setDesktopIdentity() {
+  g_set_prgname(VELMORA_APP_ID);
+  g_set_application_name("Velmora");
+  gdk_set_program_class(VELMORA_APP_ID);
+}
+
+}  // namespace velmora::app
