@@ -5,10 +5,11 @@
 
 namespace velmora::app {
 
-void setDesktopIdentity() {
+void setProgramName() {
   g_set_prgname(VELMORA_APP_ID);
   g_set_application_name("Velmora");
-  gdk_set_program_class(VELMORA_APP_ID);
 }
+
+void setWindowClass() { gdk_set_program_class(VELMORA_APP_ID); }
 
 }  // namespace velmora::app

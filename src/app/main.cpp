@@ -18,9 +18,10 @@
 
 int main() {
   using namespace velmora;
+  app::setProgramName();
   // The program reads no command line; GTK gets none either.
   gtk_init(nullptr, nullptr);
-  app::setDesktopIdentity();
+  app::setWindowClass();
   Gtk::Main::init_gtkmm_internals();
 
   gtk::GtkToolkit toolkit;

@@ -119,9 +119,17 @@ def test(build_dir, app_id):
             if os.path.realpath(f"/proc/{pid}/cwd") != os.path.realpath(elsewhere):
                 raise driver.Failure("the program was not started from the other folder")
 
-            wm_class = window_class(wid)
-            if wm_class != [entry["StartupWMClass"], entry["StartupWMClass"]]:
-                raise driver.Failure(f"WM_CLASS {wm_class} does not match StartupWMClass={entry['StartupWMClass']}")
+            # Every window the program shows carries the entry's class as both parts of WM_CLASS;
+            # its hidden windows (GDK's leader window) at least as the instance part.
+            wanted = [entry["StartupWMClass"], entry["StartupWMClass"]]
+            shown = driver.xdotool("search", "--onlyvisible", "--pid", pid, check=False).split()
+            every = driver.xdotool("search", "--pid", pid, check=False).split()
+            classes = {w: window_class(w) for w in every}
+            if classes.get(wid) != wanted:
+                raise driver.Failure(f"the main window's WM_CLASS {classes.get(wid)} is not {wanted}")
+            wrong = {w: c for w, c in classes.items() if c and (c[0] != wanted[0] or (w in shown and c != wanted))}
+            if wrong:
+                raise driver.Failure(f"windows whose WM_CLASS does not match {wanted}: {wrong}")
 
             # The close button plays the closing sound and ends the program.
             driver.Window(wid).click(*CLOSE_BUTTON)
