@@ -1,12 +1,19 @@
 #include "platform/basic/Numbers.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <system_error>
 
 namespace velmora::basic {
 
-std::string decimalText(long long value) { return std::to_string(value); }
+// Numbers are read and written without the C library's locale: GTK switches the program to the
+// user's locale, whose decimal mark may be a comma.
+std::string decimalText(long long value) {
+  char text[24];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
 
 double roundHalfEven(double value) { return std::nearbyint(value); }  // default FP mode: to nearest even
 
@@ -57,7 +64,11 @@ double val(std::string_view text) {
   }
   std::size_t i = 0;
   std::string number;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) number.push_back(s[i++]);
+  // from_chars takes a minus sign but no plus sign.
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') number.push_back('-');
+    ++i;
+  }
   std::size_t digits = 0;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') { number.push_back(s[i++]); ++digits; }
   if (i < s.size() && s[i] == '.') {
@@ -73,7 +84,9 @@ double val(std::string_view text) {
     while (j < s.size() && s[j] >= '0' && s[j] <= '9') { exponent.push_back(s[j++]); ++expDigits; }
     if (expDigits > 0) number += exponent;
   }
-  const double result = std::strtod(number.c_str(), nullptr);
+  double result = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), result);
+  if (error != std::errc() || end != number.data() + number.size()) return 0;  // beyond double's range
   return std::isfinite(result) ? result : 0;
 }
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <charconv>
 #include <limits>
 #include <string_view>
 
@@ -50,22 +50,23 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// A whole number in the given base (0: "0x" prefix for hexadecimal); nothing unless the text is
-// exactly one number.
-std::optional<long long> parseNumber(std::string_view text, int base) {
-  const std::string s(trim(text));
-  if (s.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(s.c_str(), &end, base);
-  if (errno != 0 || end != s.c_str() + s.size()) return std::nullopt;
+// A whole number in base 10 or 16 (where /sys writes "0x" before it); nothing unless the text is
+// exactly one number. Read without the C library, whose number functions follow the locale.
+template <typename Number>
+std::optional<Number> wholeNumber(std::string_view s, int base) {
+  if (base == 16 && s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
+  if (s.empty() || s[0] == '+') return std::nullopt;
+  Number v = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+  if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return v;
 }
 
+// A file that holds one number, blanks and line ends around it allowed.
 std::optional<long long> readNumber(const std::filesystem::path& path, int base) {
   auto text = readFile(path);
   if (!text) return std::nullopt;
-  return parseNumber(*text, base);
+  return wholeNumber<long long>(trim(*text), base);
 }
 
 // The next whitespace-separated field of a line, or an empty view at its end.
@@ -77,16 +78,6 @@ std::string_view nextField(std::string_view& line) {
   const std::string_view field = line.substr(start, end - start);
   line.remove_prefix(end);
   return field;
-}
-
-std::optional<std::uint64_t> parseUnsigned(std::string_view field, int base) {
-  if (field.empty()) return std::nullopt;
-  const std::string s(field);
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(s.c_str(), &end, base);
-  if (errno != 0 || end != s.c_str() + s.size() || s[0] == '-') return std::nullopt;
-  return v;
 }
 
 }  // namespace
@@ -114,7 +105,7 @@ NetworkCounters::Interfaces NetworkCounters::readInterfaces() const {
     const std::string_view name = trim(line.substr(0, colon));
     line.remove_prefix(colon + 1);
     std::optional<std::uint64_t> fields[9];
-    for (auto& f : fields) f = parseUnsigned(nextField(line), 10);
+    for (auto& f : fields) f = wholeNumber<std::uint64_t>(nextField(line), 10);
     // Received bytes are the first figure, sent bytes the ninth.
     if (name.empty() || !fields[0] || !fields[8]) continue;
     out.emplace_back(std::string(name), Counts{*fields[0], *fields[8]});
@@ -167,10 +158,10 @@ std::optional<std::string> NetworkCounters::defaultRouteInterface() const {
     // Iface Destination Gateway Flags RefCnt Use Metric Mask ...
     std::string_view f[8];
     for (auto& field : f) field = nextField(line);
-    const auto destination = parseUnsigned(f[1], 16);
-    const auto flags = parseUnsigned(f[3], 16);
-    const auto metric = parseUnsigned(f[6], 10);
-    const auto mask = parseUnsigned(f[7], 16);
+    const auto destination = wholeNumber<std::uint64_t>(f[1], 16);
+    const auto flags = wholeNumber<std::uint64_t>(f[3], 16);
+    const auto metric = wholeNumber<std::uint64_t>(f[6], 10);
+    const auto mask = wholeNumber<std::uint64_t>(f[7], 16);
     if (f[0].empty() || !destination || !flags || !metric || !mask) continue;
     if (*destination != 0 || *mask != 0 || !(*flags & kRtfUp)) continue;
     if (!best || static_cast<long long>(*metric) < bestMetric) {
@@ -214,7 +205,7 @@ std::optional<std::uint32_t> NetworkCounters::sinceStart(Direction direction) {
   const char* file = direction == kReceived ? "rx_bytes" : "tx_bytes";
   std::optional<std::uint64_t> count;
   if (const auto text = readFile(sys_ / "class" / "net" / *connection_ / "statistics" / file))
-    count = parseUnsigned(trim(*text), 10);
+    count = wholeNumber<std::uint64_t>(trim(*text), 10);
   if (!count) {
     // No statistics file: the interface has gone, or this system shows no /sys. /proc/net/dev tells
     // which, and has the counts as well.
