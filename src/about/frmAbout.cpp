@@ -85,7 +85,8 @@ void frmAbout::initialiseControls() {
   setCaption("Velmora Info & Skin Browser");  // replaced at load
   setBorderStyle(BorderStyle::FixedDialog);
   setClientSize(5760, 3555);
-  // Not centred: the window opens at a fixed place on the screen.
+  // Not centred: the window opens with its client area at a fixed place on the screen.
+  setPlacedByClientArea(true);
   setLeft(2340);
   setTop(1935);
   setBackColor(colors::kBlack);

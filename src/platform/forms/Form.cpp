@@ -39,7 +39,12 @@ void Form::Hide() { setVisible(false); }
 void Form::setVisible(bool v) {
   if (tornDown_) return;
   if (v) Load();
-  if (tornDown_ || visible_ == v) return;
+  if (tornDown_) return;
+  if (visible_ == v) {
+    // Showing a window that is already shown only brings it forward.
+    if (v && peer_) peer_->bringToFront();
+    return;
+  }
   const bool firstShow = v && !shownBefore_;
   if (firstShow && centred_) {
     left_ = (app_.ScreenWidth() - Width()) / 2;

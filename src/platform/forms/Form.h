@@ -81,6 +81,11 @@ class Form {
   void setMousePointer(MousePointer p);
   bool centredAtFirstShow() const { return centred_; }
   void setCentredAtFirstShow(bool c) { centred_ = c; }
+  // Left and Top name the outer corner, frame included. A window placed by its client area opens
+  // with the client area at Left, Top instead, wherever the window manager's frame then goes; the
+  // frame learnt on screen makes Left and Top the outer corner again from there on.
+  bool placedByClientArea() const { return clientPlaced_; }
+  void setPlacedByClientArea(bool p) { clientPlaced_ = p; syncPeer(Property::Geometry); }
 
   Control* ActiveControl() const { return focus_; }
 
@@ -137,6 +142,7 @@ class Form {
   WindowState state_ = WindowState::Normal;
   MousePointer pointer_ = MousePointer::Default;
   bool centred_ = false;
+  bool clientPlaced_ = false;
   bool loaded_ = false;
   bool tornDown_ = false;
   bool visible_ = false;

@@ -26,6 +26,9 @@ class FormPeer {
   virtual ~FormPeer() = default;
   virtual std::unique_ptr<ControlPeer> createControlPeer(Control& control) = 0;
   virtual void sync(Property what) = 0;
+  // The form was asked to show while it is shown: bring the window forward and give it the focus,
+  // as far as the window system allows.
+  virtual void bringToFront() {}
   // Called last, after the form has let go of its control peers.
   virtual void destroy() = 0;
 };

@@ -135,6 +135,13 @@ void FormWindow::sync(Property what) {
   }
 }
 
+void FormWindow::bringToFront() {
+  if (destroyed_ || !window_->get_visible()) return;
+  // The time of the user's event that asked for it (the release of a picture button) lets a window
+  // manager's focus-stealing prevention see that the user wants the window.
+  gtk_window_present_with_time(window_->gobj(), gtk_get_current_event_time());
+}
+
 void FormWindow::destroy() {
   if (destroyed_) return;
   destroyed_ = true;
@@ -199,8 +206,17 @@ void FormWindow::applyGeometry() {
   else
     clientArea_->set_size_request(width, height);
   window_->resize(width, height);
-  // The default gravity places the frame's top-left corner, frame included, as Left and Top mean.
-  window_->move(toPixels(form_.Left()), toPixels(form_.Top()));
+  if (form_.placedByClientArea()) {
+    // Static gravity places the client area itself; Left and Top are the outer corner, so the
+    // frame known so far goes on top (none before the window is first on screen).
+    const FrameExtents& frame = form_.frameExtents();
+    window_->set_gravity(Gdk::GRAVITY_STATIC);
+    window_->move(toPixels(form_.Left() + frame.left), toPixels(form_.Top() + frame.top));
+  } else {
+    // The default gravity places the frame's top-left corner, frame included, as Left and Top mean.
+    window_->set_gravity(Gdk::GRAVITY_NORTH_WEST);
+    window_->move(toPixels(form_.Left()), toPixels(form_.Top()));
+  }
 }
 
 void FormWindow::applyWindowState() {

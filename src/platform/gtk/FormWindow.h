@@ -26,6 +26,7 @@ class FormWindow : public forms::FormPeer {
 
   std::unique_ptr<forms::ControlPeer> createControlPeer(forms::Control& control) override;
   void sync(forms::Property what) override;
+  void bringToFront() override;
   void destroy() override;
 
   forms::Form& form() const { return form_; }
