@@ -27,6 +27,8 @@ class Startlogo : public forms::Form {
 
   void Form_Load() override;
   void Timer1_Timer();
+  // The closing sound plays through this window's player and is heard to its end.
+  bool playingOut() const override { return mp1 && mp1->isPlaying(); }
 
  private:
   std::function<void()> showMainWindow_;

@@ -50,7 +50,7 @@ TEST_F(StartlogoTest, CountsDownPlaysTheSoundAndHandsOverOnTheFiftiethTick) {
   int done = 0;
   auto& player = *h.soundPlayers.at(0);
   for (const auto& row : rows) {
-    h.loop.advance(row.tick - done);  // 1 ms a tick
+    h.loop.advance((row.tick - done) * 10);  // the 1 ms timer ticks every 10 ms: 50 ticks take 500 ms
     done = row.tick;
     SCOPED_TRACE(row.tick);
     EXPECT_EQ(splash->Label1.Caption(), row.label);
@@ -74,7 +74,7 @@ TEST_F(StartlogoTest, CountsDownPlaysTheSoundAndHandsOverOnTheFiftiethTick) {
 TEST_F(StartlogoTest, TenIsNeverShownAsANumber) {
   splash->Show();
   for (int tick = 1; tick <= 50; ++tick) {
-    h.loop.advance(1);
+    h.loop.advance(10);
     EXPECT_NE(splash->Label1.Caption(), "10");
   }
 }

@@ -1,5 +1,9 @@
 """The real program starts with the splash window, hands over to the centred main window and ends
-from its close button, whose release may happen away from the button."""
+from its close button, whose release may happen away from the button: its windows go first, and the
+process ends when the closing sound has played out. The sounds play in real time into GStreamer's
+fakesink, so the test needs no audio device."""
+
+import time
 
 import driver
 
@@ -9,12 +13,16 @@ CLOSE_LEFT, CLOSE_TOP, CLOSE_W, CLOSE_H = CLIENT_WIDTH - 850, 600, 630, 390
 
 
 def test(binary):
-    browser = driver.Browser(binary)
+    browser = driver.Browser(binary, extra_env={"VELMORA_AUDIO_SINK": "fakesink sync=true"})
     try:
         # The splash window comes first: borderless, 3765 twips square, centred.
         splash = driver.wait_for("the splash window", lambda: next(
             (w for w in browser.windows() if w.geometry()[2:] == (251, 251)), None))
+        splash_seen = time.monotonic()
         main = browser.wait_window("Velmora")
+        # Fifty ticks of at least 10 ms each: about half a second. Shown, not judged: a slow machine
+        # may take longer.
+        print(f"the splash window was seen for {1000 * (time.monotonic() - splash_seen):.0f} ms")
         sw, sh = driver.screen_size()
         x, y, w, h = main.geometry()
         if (w, h) != (679, 564):
@@ -30,6 +38,10 @@ def test(binary):
         if not browser.running():
             raise driver.Failure("the program ended on the press")
         main.release()
+        # The windows go on the 15th tick; the process stays until "end.wav" has played out.
+        driver.wait_for("the program's windows to go", lambda: not browser.running() or not browser.windows())
+        if not browser.running():
+            raise driver.Failure("the program ended with its windows, before the closing sound was heard")
         code = browser.wait_exit()
         if code != 0:
             raise driver.Failure(f"the program ended with code {code}")

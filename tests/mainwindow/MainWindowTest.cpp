@@ -123,7 +123,7 @@ TEST_F(MainWindowLoad, IsCentredOnTheScreenWithHalfTwipsKept) {
 
 TEST_F(MainWindowLoad, IsNotCreatedBeforeTheSplashHandsOver) {
   windows.start();
-  h.loop.advance(49);
+  h.loop.advance(499);  // the splash's 1 ms timer runs at the 10 ms minimum: 50 ticks take 500 ms
   EXPECT_FALSE(windows.velmora.exists());
   h.loop.advance(1);
   ASSERT_TRUE(windows.velmora.exists());
@@ -153,7 +153,7 @@ TEST_F(CloseSequence, PressSwapsTheImagesReleaseOffTheButtonPlaysTheSoundAndEnds
   EXPECT_EQ(splashSound().starts(), 1);
   EXPECT_TRUE(w.Timer2.running());
 
-  h.loop.advance(14);
+  h.loop.advance(149);  // the 1 ms timer runs at the 10 ms minimum: 15 ticks take 150 ms
   EXPECT_EQ(h.endCalls, 0);
   EXPECT_EQ(w.closeTicks, 14);
   h.loop.advance(1);
@@ -163,14 +163,31 @@ TEST_F(CloseSequence, PressSwapsTheImagesReleaseOffTheButtonPlaysTheSoundAndEnds
 TEST_F(CloseSequence, ASecondReleasePlaysTheSoundAgainAndTheCountGoesOn) {
   auto& w = main();
   testing::clickOn(w.Picture13);
-  h.loop.advance(10);
+  h.loop.advance(100);
   testing::clickOn(w.Picture13);
   EXPECT_EQ(splashSound().starts(), 2);
   EXPECT_EQ(splashSound().events.back(), "start end.wav");
-  h.loop.advance(4);
+  h.loop.advance(49);
   EXPECT_EQ(h.endCalls, 0);
   h.loop.advance(1);
   EXPECT_EQ(h.endCalls, 1);
+}
+
+TEST_F(CloseSequence, TheWindowsGoOnTheFifteenthTickAndTheProcessExitsWhenTheClosingSoundHasPlayedOut) {
+  auto& w = main();
+  std::int64_t exitedAt = -1;
+  h.app.setExitHandler([&] { exitedAt = h.loop.nowMs(); });
+  testing::clickOn(w.Picture13);
+  const std::int64_t released = h.loop.nowMs();
+  h.loop.startTimer(900, [&] {
+    if (!splashSound().isPlaying()) return;
+    EXPECT_TRUE(h.app.ended());
+    EXPECT_FALSE(w.Visible()) << "the windows have gone while the sound plays on";
+    EXPECT_EQ(exitedAt, -1);
+    splashSound().finish();  // "end.wav" has played out
+  });
+  h.loop.advance(3000);
+  EXPECT_EQ(exitedAt - released, 900);
 }
 
 TEST_F(CloseSequence, TheTitleBarCloseEndsTheApplication) {

@@ -201,10 +201,10 @@ TEST_F(Navigation, TheBusyIndicatorShowsLoadingUntilTheViewIsDoneAndStopClickSet
   view().deliverAutomatically = false;
   view().titles["http://slow.test"] = "Slow";
   go("slow.test");
-  h.loop.advance(5);
+  h.loop.advance(10);  // the 5 ms timer runs at the 10 ms minimum
   EXPECT_EQ(w.Caption(), "Loading Site...");
   view().finishPending();
-  h.loop.advance(5);
+  h.loop.advance(10);  // the 5 ms timer runs at the 10 ms minimum
   EXPECT_EQ(w.Caption(), "Velmora  -  Slow");
   EXPECT_FALSE(w.timTimer.running());
 

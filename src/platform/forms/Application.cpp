@@ -35,6 +35,7 @@ void Application::End() {
   ended_ = true;
   const std::vector<Form*> open = forms_;
   for (Form* f : open) f->tearDown();
+  waitForPlayOut();
   loop_.quit();
   if (exitHandler_) {
     exitHandler_();
@@ -42,6 +43,20 @@ void Application::End() {
   }
   std::fflush(nullptr);
   std::_Exit(0);
+}
+
+bool Application::anythingPlayingOut() const {
+  return std::any_of(forms_.begin(), forms_.end(), [](const Form* f) { return f->playingOut(); });
+}
+
+void Application::waitForPlayOut() {
+  // The windows have gone, so the events that run meanwhile reach none of them: only the sound's
+  // own end (or failure) and this limit can come.
+  if (!anythingPlayingOut()) return;
+  bool overdue = false;
+  const EventLoop::TimerId limit = loop_.startTimer(kPlayOutLimitMs, [&overdue] { overdue = true; });
+  while (!overdue && anythingPlayingOut()) loop_.waitForEvent();
+  loop_.stopTimer(limit);
 }
 
 Twips Application::ScreenWidth() const {

@@ -29,8 +29,11 @@ class Application {
   void MsgBox(const std::string& prompt);
   // Lets every pending event run.
   void DoEvents();
-  // Closes every window without further events, leaves the loop and ends the process.
+  // Closes every window without further events, leaves the loop and ends the process with status 0.
+  // A sound that still plays out (Form::playingOut) is heard to its end first, for at most
+  // kPlayOutLimitMs, with no window left on screen.
   void End();
+  static constexpr int kPlayOutLimitMs = 2000;
   bool ended() const { return ended_; }
 
   Twips ScreenWidth() const;
@@ -49,6 +52,9 @@ class Application {
   void dispose(std::unique_ptr<Form> form);
 
  private:
+  bool anythingPlayingOut() const;
+  void waitForPlayOut();
+
   EventLoop& loop_;
   Toolkit* toolkit_;
   std::string title_ = "Velmora";

@@ -94,6 +94,9 @@ class Form {
   virtual void Form_Resize() {}
   // The close box in the caption bar. Unloads the window unless a subclass decides otherwise.
   virtual void closeBoxPressed() { Unload(); }
+  // Whether something of the window still plays out after its controls have gone (a sound). When
+  // the application ends, the process waits for it a little before it exits.
+  virtual bool playingOut() const { return false; }
 
   // --- input from the peer, in twips relative to the client area ---
   void pointerPressed(MouseButton button, Twips x, Twips y);

@@ -1,5 +1,7 @@
 #include "platform/forms/Timer.h"
 
+#include <algorithm>
+
 #include "platform/basic/RuntimeError.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
@@ -41,7 +43,7 @@ void Timer::reschedule() {
     id_ = 0;
   }
   if (!dead_ && enabled_ && interval_ > 0 && form_.timersLive())
-    id_ = form_.app().loop().startTimer(interval_, [this] { tick(); });
+    id_ = form_.app().loop().startTimer(std::max(interval_, kMinimumIntervalMs), [this] { tick(); });
 }
 
 void Timer::tick() { runHandler(name_ + "_Timer", onTimer); }

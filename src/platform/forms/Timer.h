@@ -11,8 +11,14 @@ class Form;
 
 // Ticks every Interval milliseconds while enabled and the interval is above 0. A timer has no
 // visible part and keeps ticking whatever the visibility of its container.
+//
+// Intervals below 10 ms run at 10 ms, the timer service's minimum on the platform the windows were
+// designed for: their 1 ms and 5 ms timers count ticks, not time, and were written with that pace
+// in mind (the splash's 50 ticks take half a second). Interval keeps the value that was set.
 class Timer {
  public:
+  static constexpr int kMinimumIntervalMs = 10;
+
   Timer(Form& form, std::string name, int intervalMs, bool enabled);
   ~Timer();
   Timer(const Timer&) = delete;

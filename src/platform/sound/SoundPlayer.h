@@ -23,6 +23,9 @@ class SoundPlayer {
   void Play() {
     if (!playing()) startFromBeginning();
   }
+  // Whether a sound is playing now. It stops being so when the sound has played out or has failed;
+  // the player's owner learns of that on the next event of the loop the player runs on.
+  bool isPlaying() const { return playing(); }
 
  protected:
   virtual void open(const std::string& name) = 0;

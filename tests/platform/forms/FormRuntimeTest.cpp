@@ -1,6 +1,6 @@
 // The forms runtime's own rules: input dispatch, default and cancel buttons, option groups, the
 // form lifecycle, timers on the manual loop, End and the handler boundary. Everything is real; no
-// toolkit is attached.
+// toolkit is attached, and what plays out at the end is a flag the test clears.
 
 #include <gtest/gtest.h>
 
@@ -222,6 +222,70 @@ TEST_F(FormRuntime, TimersTickOnlyWhileTheirFormIsLoadedAndEnabled) {
   probe->tick.setInterval(50);
   probe.unload();
   EXPECT_EQ(h.loop.runningTimers(), 0u);
+}
+
+TEST_F(FormRuntime, TimersBelowTenMillisecondsRunAtTen) {
+  struct Row {
+    int interval;
+    int ticksIn100Ms;
+  } rows[] = {{1, 10}, {5, 10}, {9, 10}, {10, 10}, {25, 4}};
+  for (const Row& row : rows) {
+    Timer timer(*probe, "Fast", row.interval, true);
+    int ticks = 0;
+    timer.onTimer = [&] { ++ticks; };
+    h.loop.advance(100);
+    EXPECT_EQ(ticks, row.ticksIn100Ms) << row.interval << " ms";
+    EXPECT_EQ(timer.Interval(), row.interval) << "the interval reads as it was set";
+  }
+}
+
+// A window with something that plays on after the windows have gone, until the test stops it.
+class Playing : public Form {
+ public:
+  explicit Playing(Application& app) : Form(app, "Playing") {}
+  bool playingOut() const override { return playing; }
+  bool playing = false;
+};
+
+TEST(End, WaitsWithoutWindowsForWhatPlaysOutAtMostTwoSecondsThenExits) {
+  struct Row {
+    const char* what;
+    bool playing;
+    int stopsAfterMs;  // -1: never
+    int exitAfterMs;
+  } rows[] = {
+      {"nothing playing exits at once", false, -1, 0},
+      {"a sound that ends after 700 ms", true, 700, 700},
+      {"a sound that goes on is cut off after 2 s", true, -1, Application::kPlayOutLimitMs},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Harness h;
+    Playing window(h.app);
+    window.Show();
+    window.playing = row.playing;
+    std::int64_t exitedAt = -1;
+    bool windowShownAtExit = true;
+    h.app.setExitHandler([&] {
+      exitedAt = h.loop.nowMs();
+      windowShownAtExit = window.Visible();
+    });
+    bool stoppedWhileEnding = false;
+    if (row.stopsAfterMs >= 0) {
+      EventLoop::TimerId stop = 0;
+      stop = h.loop.startTimer(row.stopsAfterMs, [&] {
+        stoppedWhileEnding = h.app.ended() && !window.Visible() && exitedAt < 0;
+        window.playing = false;
+        h.loop.stopTimer(stop);
+      });
+    }
+    h.app.End();
+    EXPECT_EQ(exitedAt, row.exitAfterMs);
+    EXPECT_FALSE(windowShownAtExit);
+    if (row.stopsAfterMs >= 0 && row.playing) {
+      EXPECT_TRUE(stoppedWhileEnding) << "the windows went first";
+    }
+  }
 }
 
 TEST_F(FormRuntime, EndClosesEveryWindowWithoutFurtherEvents) {

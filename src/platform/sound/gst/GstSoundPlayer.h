@@ -26,7 +26,6 @@ class GstSoundPlayer : public SoundPlayer {
   GstSoundPlayer(const GstSoundPlayer&) = delete;
   GstSoundPlayer& operator=(const GstSoundPlayer&) = delete;
 
-  bool isPlaying() const { return playing_; }
   // The file the last FileName was found as; empty when it was not found.
   const std::string& resolvedPath() const { return path_; }
   // How far the current sound has played, in milliseconds; -1 while that is not known.

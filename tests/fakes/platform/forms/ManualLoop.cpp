@@ -1,5 +1,6 @@
 #include "platform/forms/ManualLoop.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace velmora::forms {
@@ -62,7 +63,8 @@ void ManualLoop::advance(std::int64_t ms) {
   const std::int64_t target = now_ + ms;
   runPosted();
   while (fireNextDue(target)) runPosted();
-  now_ = target;
+  // A tick on the way may have waited beyond the target (the application's end waits for a sound).
+  now_ = std::max(now_, target);
 }
 
 }  // namespace velmora::forms
