@@ -4,27 +4,13 @@
 #include <cstdio>
 
 #include "platform/basic/RuntimeError.h"
+#include "platform/registry/OpenedKey.h"
 
 namespace velmora::about {
 
 using namespace registry;
 
 namespace {
-
-// Closes an opened key on every way out, the failure of a zero-length value included.
-class OpenedKey {
- public:
-  explicit OpenedKey(Registry& registry) : registry_(registry) {}
-  ~OpenedKey() {
-    if (handle != 0) registry_.RegCloseKey(handle);
-  }
-  OpenedKey(const OpenedKey&) = delete;
-  OpenedKey& operator=(const OpenedKey&) = delete;
-  HKEY handle = 0;
-
- private:
-  Registry& registry_;
-};
 
 std::string hexDigitsFromLastByte(const std::string& bytes) {
   std::string digits;
@@ -42,14 +28,14 @@ bool GetKeyValue(Registry& registry, HKEY KeyRoot, const std::string& KeyName, c
                  std::string& KeyVal) {
   OpenedKey key(registry);
   // Read access is all a lookup needs, and every user has it.
-  if (registry.RegOpenKeyExA(KeyRoot, KeyName.c_str(), 0, KEY_READ, &key.handle) != ERROR_SUCCESS) {
+  if (key.open(KeyRoot, KeyName.c_str(), KEY_READ) != ERROR_SUCCESS) {
     KeyVal.clear();
     return false;
   }
   std::array<BYTE, 1024> buffer{};
   DWORD size = buffer.size();
   DWORD type = REG_NONE;
-  if (registry.RegQueryValueExA(key.handle, SubKeyRef.c_str(), nullptr, &type, buffer.data(), &size) !=
+  if (registry.RegQueryValueExA(key.handle(), SubKeyRef.c_str(), nullptr, &type, buffer.data(), &size) !=
       ERROR_SUCCESS) {
     KeyVal.clear();
     return false;

@@ -3,6 +3,7 @@
 #include "platform/basic/Numbers.h"
 #include "platform/basic/RuntimeError.h"
 #include "platform/forms/Handler.h"
+#include "platform/registry/OpenedKey.h"
 
 namespace velmora::mainwindow {
 
@@ -20,6 +21,21 @@ std::int32_t difference(std::int32_t a, std::int32_t b) {
   return basic::saturate32(static_cast<long long>(a) - static_cast<long long>(b));
 }
 
+// This system's byte counters wrap within 0 to 2^31 - 1, so that a reader that takes them as signed
+// numbers never sees them negative. A step from the top quarter of that range into its bottom
+// quarter is taken as such a wrap; any other step back is a new connection.
+constexpr long long kCounterRange = 1LL << 31;
+bool wrappedAround(std::int32_t last, std::int32_t now) {
+  return last >= kCounterRange / 4 * 3 && now >= 0 && now < kCounterRange / 4;
+}
+
+// How much a received counter grew since the last sample, across a wrap; 0 when it did not grow.
+long long increaseSince(std::int32_t last, std::int32_t now) {
+  if (last < now) return static_cast<long long>(now) - last;
+  if (wrappedAround(last, now)) return kCounterRange - last + now;
+  return 0;
+}
+
 }  // namespace
 
 OnlineStatistics::OnlineStatistics(forms::TextBox& text2, forms::TextBox& text3, forms::TextBox& text4,
@@ -28,23 +44,17 @@ OnlineStatistics::OnlineStatistics(forms::TextBox& text2, forms::TextBox& text3,
 
 std::int32_t OnlineStatistics::ReadDialUpCounter(const std::string& name) {
   using namespace registry;
-  HKEY key = 0;
-  if (registry_.RegOpenKeyExA(HKEY_DYN_DATA, "PerfStats\\StatData", 0, kStatDataAccess, &key) != ERROR_SUCCESS)
-    return 0;
+  OpenedKey key(registry_);
+  if (key.open(HKEY_DYN_DATA, "PerfStats\\StatData", kStatDataAccess) != ERROR_SUCCESS) return 0;
   DWORD size = 0;
-  if (registry_.RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) {
-    registry_.RegCloseKey(key);
+  if (registry_.RegQueryValueExA(key.handle(), name.c_str(), nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
     return 0;
-  }
   // The buffer holds four bytes. Offering the registry more than that for a longer value would let
   // it write past the buffer, so the offer stops at four and a longer value fails the read.
   BYTE buffer[4] = {0, 0, 0, 0};
   DWORD length = size < sizeof buffer ? size : static_cast<DWORD>(sizeof buffer);
-  if (registry_.RegQueryValueExA(key, name.c_str(), nullptr, nullptr, buffer, &length) != ERROR_SUCCESS) {
-    registry_.RegCloseKey(key);
+  if (registry_.RegQueryValueExA(key.handle(), name.c_str(), nullptr, nullptr, buffer, &length) != ERROR_SUCCESS)
     return 0;
-  }
-  registry_.RegCloseKey(key);
   const auto bits = static_cast<std::uint32_t>(buffer[0]) | static_cast<std::uint32_t>(buffer[1]) << 8 |
                     static_cast<std::uint32_t>(buffer[2]) << 16 | static_cast<std::uint32_t>(buffer[3]) << 24;
   return static_cast<std::int32_t>(bits);
@@ -54,36 +64,35 @@ void OnlineStatistics::Timer3_Timer() {
   const std::int32_t r = ReadDialUpCounter(kReceived);
   const std::int32_t x = ReadDialUpCounter(kSent);
   const std::int32_t s = ReadDialUpCounter(kSpeed);
-  if (r >= 0) text2_.setText("eB: " + basic::decimalText(difference(r, receivedBase)));
-  if (x >= 0) text3_.setText("gB: " + basic::decimalText(difference(x, sentBase)));
-  if (x >= 0 && r != receivedBase) text4_.setText(basic::decimalText(s) + " bps");
-  if (lastReceived < r) {
-    const double increase = static_cast<double>(r) - static_cast<double>(lastReceived);
-    currentRate = basic::saturate32(basic::roundHalfEven(increase / (kSamplePeriodMs / 1000.0)));
-    sampleCount = basic::saturate32(static_cast<long long>(sampleCount) + 1);
+  if (r >= 0) text2_.setText("eB: " + basic::decimalText(difference(r, receivedBase_)));
+  if (x >= 0) text3_.setText("gB: " + basic::decimalText(difference(x, sentBase_)));
+  if (x >= 0 && r != receivedBase_) text4_.setText(basic::decimalText(s) + " bps");
+  if (const long long increase = increaseSince(lastReceived_, r); increase > 0) {
+    currentRate_ = basic::saturate32(basic::roundHalfEven(static_cast<double>(increase) / (kSamplePeriodMs / 1000.0)));
+    sampleCount_ = basic::saturate32(static_cast<long long>(sampleCount_) + 1);
   } else {
-    currentRate = 0;
+    currentRate_ = 0;
   }
-  rateSum = basic::saturate32(static_cast<long long>(rateSum) + currentRate);
+  rateSum_ = basic::saturate32(static_cast<long long>(rateSum_) + currentRate_);
   forms::runEveryStep({
       [&] {
-        if (sampleCount == 0) throw basic::RuntimeError("division by zero");
-        averageRate = basic::saturate32(basic::roundHalfEven(static_cast<double>(rateSum) / sampleCount));
+        if (sampleCount_ == 0) throw basic::RuntimeError("division by zero");
+        averageRate_ = basic::saturate32(basic::roundHalfEven(static_cast<double>(rateSum_) / sampleCount_));
       },
       [&] {
-        text5_.setText("[ " + basic::decimalText(averageRate) + " ] " + basic::decimalText(currentRate));
+        text5_.setText("[ " + basic::decimalText(averageRate_) + " ] " + basic::decimalText(currentRate_));
       },
-      [&] { lastReceived = r; },
+      [&] { lastReceived_ = r; },
   });
 }
 
 void OnlineStatistics::ResetStatistics() {
-  receivedBase = ReadDialUpCounter(kReceived);
-  sentBase = ReadDialUpCounter(kSent);
-  rateSum = 0;
-  sampleCount = 1;
+  receivedBase_ = ReadDialUpCounter(kReceived);
+  sentBase_ = ReadDialUpCounter(kSent);
+  rateSum_ = 0;
+  sampleCount_ = 1;
 }
 
-void OnlineStatistics::loadStep() { lastReceived = receivedBase; }
+void OnlineStatistics::loadStep() { lastReceived_ = receivedBase_; }
 
 }  // namespace velmora::mainwindow

@@ -19,13 +19,14 @@ class OnlineStatistics {
   // The sampling period, which the window gives Timer3; the rates are per second.
   static constexpr int kSamplePeriodMs = 100;
 
-  std::int32_t sentBase = 0;
-  std::int32_t receivedBase = 0;
-  std::int32_t lastReceived = 0;
-  std::int32_t sampleCount = 0;
-  std::int32_t currentRate = 0;
-  std::int32_t averageRate = 0;
-  std::int32_t rateSum = 0;
+  // The readout's state, for tests to read.
+  std::int32_t sentBase() const { return sentBase_; }
+  std::int32_t receivedBase() const { return receivedBase_; }
+  std::int32_t lastReceived() const { return lastReceived_; }
+  std::int32_t sampleCount() const { return sampleCount_; }
+  std::int32_t currentRate() const { return currentRate_; }
+  std::int32_t averageRate() const { return averageRate_; }
+  std::int32_t rateSum() const { return rateSum_; }
 
   // One counter from HKEY_DYN_DATA\PerfStats\StatData, taken as a signed 32-bit number; 0 when
   // anything fails.
@@ -38,6 +39,14 @@ class OnlineStatistics {
   void loadStep();
 
  private:
+  std::int32_t sentBase_ = 0;
+  std::int32_t receivedBase_ = 0;
+  std::int32_t lastReceived_ = 0;
+  std::int32_t sampleCount_ = 0;
+  std::int32_t currentRate_ = 0;
+  std::int32_t averageRate_ = 0;
+  std::int32_t rateSum_ = 0;
+
   forms::TextBox& text2_;
   forms::TextBox& text3_;
   forms::TextBox& text4_;

@@ -113,8 +113,8 @@ TEST_P(OnlineStatisticsTest, ShowsWhatTheCountersSay) {
   EXPECT_EQ(form.Text3.Text(), row.texts[1]);
   EXPECT_EQ(form.Text4.Text(), row.texts[2]);
   EXPECT_EQ(form.Text5.Text(), row.texts[3]);
-  EXPECT_EQ((State{stats.sentBase, stats.receivedBase, stats.lastReceived, stats.sampleCount, stats.currentRate,
-                   stats.averageRate, stats.rateSum}),
+  EXPECT_EQ((State{stats.sentBase(), stats.receivedBase(), stats.lastReceived(), stats.sampleCount(),
+                   stats.currentRate(), stats.averageRate(), stats.rateSum()}),
             row.state);
   EXPECT_EQ(h.registry.openHandleCount(), 0u) << "every key opened by a read is closed";
 }
@@ -181,6 +181,15 @@ const ScenarioRow kScenarios[] = {
      {counters(300000000, 0, 0), kSample, counters(300000001, 0, 0), kSample},
      {"eB: 300000001", "gB: 0", "0 bps", "[ 1073741824 ] 10"},
      {0, 0, 300000001, 2, 10, 1073741824, kMax}},
+    {"a count that wraps past 2 GiB keeps the rate going across the wrap",
+     {counters(2147483000, 100, 56000), kReset, kLoad, counters(2147483600, 150, 56000), kSample,
+      counters(500, 200, 56000), kSample},
+     {"eB: -2147482500", "gB: 100", "56000 bps", "[ 3827 ] 5480"},  // 48 + 500 bytes across the wrap
+     {100, 2147483000, 500, 3, 5480, 3827, 11480}},
+    {"a step back from below the top quarter is a new connection, not a wrap",
+     {counters(1610612735, 0, 0), kReset, kLoad, counters(100, 0, 0), kSample},
+     {"eB: -1610612635", "gB: 0", "0 bps", "[ 0 ] 0"},
+     {0, 1610612735, 100, 1, 0, 0, 0}},
     {"differences against a negative baseline stop at the largest number",
      {counters(kMinus2e9, kMinus2e9, 0), kReset, counters(2000000000, 2000000000, 0), kSample},
      {"eB: 2147483647", "gB: 2147483647", "0 bps", "[ 1073741824 ] 2147483647"},

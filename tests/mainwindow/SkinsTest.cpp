@@ -52,10 +52,10 @@ TEST_F(Skins, TheResetButtonGoesWithBG1AndTheStatisticsKeepSampling) {
   w.showBackground(3);
   testing::clickOn(w.Command2);
   w.Command2.userPushed();
-  EXPECT_EQ(w.statistics.receivedBase, 0);
+  EXPECT_EQ(w.statistics.receivedBase(), 0);
   w.showBackground(1);
   w.Command2.userPushed();
-  EXPECT_EQ(w.statistics.receivedBase, 1000);
+  EXPECT_EQ(w.statistics.receivedBase(), 1000);
 }
 
 }  // namespace

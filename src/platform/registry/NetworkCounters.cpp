@@ -224,7 +224,9 @@ std::optional<std::uint32_t> NetworkCounters::sinceStart(Direction direction) {
   // back was made anew (a new dial-up connection): its count starts again from 0.
   std::uint64_t& base = baseline_[*connection_][direction];
   if (*count < base) base = 0;
-  return static_cast<std::uint32_t>(*count - base);  // wraps at 2^32
+  // Within 0 to 2^31 - 1, so that the counts stay positive for a reader that takes them as signed
+  // 32-bit numbers, and wrap to 0 from there.
+  return static_cast<std::uint32_t>((*count - base) & 0x7FFFFFFFu);
 }
 
 std::optional<std::uint32_t> NetworkCounters::bytesReceived() { return sinceStart(kReceived); }

@@ -18,7 +18,8 @@ namespace velmora::registry {
 //
 // The connection is the first point-to-point interface (PPP, mobile broadband) that is up, else the
 // interface of the default route with the lowest metric, else there is none. Byte counts are those
-// since this object was made, in 32 bits that wrap, as the dial-up counters of old did. They are
+// since this object was made, wrapping within 0 to 2^31 - 1: the dial-up counters of old were 32
+// bits wide, and readers take them as signed numbers, which must not turn negative. They are
 // read afresh at every call, from the interface's own statistics files, which cost less than
 // /proc/net/dev with all interfaces in it; /proc/net/dev stands in where /sys lacks them. Choosing
 // the connection takes a dozen small reads, so the choice and the link speed that goes with it are

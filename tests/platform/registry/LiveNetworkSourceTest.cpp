@@ -179,7 +179,7 @@ TEST(NetworkCountersTest, NothingToReadMeansNoConnection) {
   EXPECT_EQ(counters.speedBitsPerSecond(), std::nullopt);
 }
 
-TEST(NetworkCountersTest, CountsSinceTheStartReadAfreshAndWrappingAt32Bits) {
+TEST(NetworkCountersTest, CountsSinceTheStartReadAfreshAndWrappingAt31Bits) {
   Machine m;
   const std::uint64_t start = 5'000'000'000;  // more than 2 GiB moved before the program started
   m.dev({{"lo", 1, 1}, {"eth0", start, 70'000}});
@@ -193,8 +193,12 @@ TEST(NetworkCountersTest, CountsSinceTheStartReadAfreshAndWrappingAt32Bits) {
   EXPECT_EQ(counters.bytesReceived(), 1234u);
   EXPECT_EQ(counters.bytesSent(), 56u);
 
+  m.dev({{"lo", 1, 1}, {"eth0", start + (1ull << 31) - 1, 70'056}});
+  EXPECT_EQ(counters.bytesReceived(), 0x7FFFFFFFu) << "the largest count a signed reader sees positive";
+  m.dev({{"lo", 1, 1}, {"eth0", start + (1ull << 31) + 7, 70'056}});
+  EXPECT_EQ(counters.bytesReceived(), 7u) << "wraps within 31 bits";
   m.dev({{"lo", 1, 1}, {"eth0", start + (1ull << 32) + 7, 70'056}});
-  EXPECT_EQ(counters.bytesReceived(), 7u) << "wraps as a 32-bit count";
+  EXPECT_EQ(counters.bytesReceived(), 7u);
 }
 
 TEST(NetworkCountersTest, AConnectionMadeAfterTheStartCountsAllItsTraffic) {
