@@ -19,10 +19,11 @@ def test(binary):
         splash = driver.wait_for("the splash window", lambda: next(
             (w for w in browser.windows() if w.geometry()[2:] == (251, 251)), None))
         splash_seen = time.monotonic()
-        main = browser.wait_window("Velmora")
+        driver.wait_for("the splash window to go", lambda: not splash.visible())
         # Fifty ticks of at least 10 ms each: about half a second. Shown, not judged: a slow machine
         # may take longer.
         print(f"the splash window was seen for {1000 * (time.monotonic() - splash_seen):.0f} ms")
+        main = browser.wait_window("Velmora")
         sw, sh = driver.screen_size()
         x, y, w, h = main.geometry()
         if (w, h) != (679, 564):
