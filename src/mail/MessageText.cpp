@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
+#include "mail/HeaderText.h"
 #include "mail/MailSettings.h"
+#include "platform/net/HostName.h"
 
 namespace velmora::mail {
 
@@ -60,17 +63,32 @@ std::string bodyForWire(std::string_view body) {
   return out;
 }
 
-std::string messageText(const MailFields& f, std::time_t moment) {
+std::string newMessageId() {
+  std::random_device random;
+  char left[33];
+  std::snprintf(left, sizeof left, "%08x%08x%08x%08x", random(), random(), random(), random());
+  const std::string host = net::qualifiedHostName();
+  return std::string("<") + left + "@" + (host.empty() ? kHeloDomain : host) + ">";
+}
+
+std::string messageText(const MailFields& f, std::time_t moment, std::string_view messageId) {
   std::string text;
-  text += "From: " + f.senderName + " <" + f.senderAddress + ">\r\n";
+  text += mailboxHeader("From", f.senderName, f.senderAddress);
   text += "Date: " + dateValue(moment) + "\r\n";
   text += std::string("X-Mailer: ") + kMailer + "\r\n";
-  text += "To: " + f.recipientName + " <" + f.recipientAddress + ">\r\n";
-  text += "Subject: " + f.subject + "\r\n";
+  text += mailboxHeader("To", f.recipientName, f.recipientAddress);
+  text += unstructuredHeader("Subject", f.subject);
+  text += "Message-ID: " + std::string(messageId) + "\r\n";
+  // The body goes out as typed, in UTF-8, without a transfer encoding.
+  text += "MIME-Version: 1.0\r\n";
+  text += "Content-Type: text/plain; charset=UTF-8\r\n";
+  text += "Content-Transfer-Encoding: 8bit\r\n";
   text += "\r\n";
   text += bodyForWire(f.body);
   text += "\r\n\r\n.\r\n";
   return text;
 }
+
+std::string messageText(const MailFields& f, std::time_t moment) { return messageText(f, moment, newMessageId()); }
 
 }  // namespace velmora::mail

@@ -30,8 +30,15 @@ std::string dateValue(std::time_t moment);
 // that begins with "." gets a second one, so no line of the text can end the message early.
 std::string bodyForWire(std::string_view body);
 
+// A new Message-ID value, "<random@domain>": 128 random bits in hex on the left, and on the right
+// this machine's qualified name, or "velmora.invalid" when it has none.
+std::string newMessageId();
+
 // The whole message text sent after "data": the header lines, a blank line, the body, and the
-// end mark. It always ends with CR LF "." CR LF.
+// end mark. It always ends with CR LF "." CR LF. The text is UTF-8 and says so; every header line
+// is 7-bit ASCII (see HeaderText.h).
+std::string messageText(const MailFields& fields, std::time_t moment, std::string_view messageId);
+// The same with a new Message-ID.
 std::string messageText(const MailFields& fields, std::time_t moment);
 
 }  // namespace velmora::mail

@@ -20,7 +20,7 @@ SUBJECT_BOX = (-30 + 975 + 2000, 1560 + 240 + 140)
 BODY_BOX = (-30 + 120 + 2000, 1560 + 600 + 600)
 SEND_BUTTON = (-30 + 135 + 847, 1560 + 3240 + 142)
 
-SUBJECT = "Gruss aus dem Test"
+SUBJECT = "Grüße aus dem Test"
 BODY_LINES = ["Erste Zeile", ".", "Letzte Zeile"]
 
 
@@ -72,9 +72,12 @@ def test(binary):
         content = base64.b64decode(received["content"]).decode("utf-8")
         if received["rcpt_tos"] != ["orvanek@example.net"] or received["helo"] != "velmora.invalid":
             raise driver.Failure(f"unexpected envelope: {received}")
-        expected_tail = f"Subject: {SUBJECT}\r\n\r\n" + "\r\n".join(BODY_LINES) + "\r\n\r\n"
-        if not content.endswith(expected_tail) or not content.startswith("From: Dein Name <"):
-            raise driver.Failure(f"the message arrived as {content!r}")
+        # The subject travels as an encoded-word; a mail program reads back what was typed.
+        parsed = {key: base64.b64decode(value).decode("utf-8") for key, value in received["parsed"].items()}
+        expected_tail = "\r\n\r\n" + "\r\n".join(BODY_LINES) + "\r\n\r\n"
+        if (parsed["subject"] != SUBJECT or parsed["charset"] != "utf-8" or not content.endswith(expected_tail)
+                or not content.startswith("From: Dein Name <")):
+            raise driver.Failure(f"the message arrived as {content!r}, read as {parsed!r}")
         if not browser.running():
             raise driver.Failure("the program ended before the message box was confirmed")
 

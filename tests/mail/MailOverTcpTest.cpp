@@ -134,14 +134,20 @@ const std::string kHelo = "HELO velmora.invalid\r\n";
 const std::string kMailFrom = "mail from: jo@example.org\r\n";
 const std::string kRcptTo = std::string("rcpt to: ") + kAuthorAddress + "\r\n";
 const std::string kData = "data\r\n";
+const std::string kDeclared =
+    "Message-ID: *\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n";
 const std::string kMessage = std::string("From: Jo <jo@example.org>\r\nDate: *\r\nX-Mailer: ") + kMailer +
-                             "\r\nTo: Orvanek <" + kAuthorAddress + ">\r\nSubject: Test\r\n\r\nZeile\r\n..\r\n\r\n.\r\n";
+                             "\r\nTo: Orvanek <" + kAuthorAddress + ">\r\nSubject: Test\r\n" + kDeclared +
+                             "\r\nZeile\r\n..\r\n\r\n.\r\n";
 const std::string kQuit = "quit\r\n";
 const std::string kEverything = kHelo + kMailFrom + kRcptTo + kData + kMessage + kQuit;
 
-std::string withoutDate(const std::string& bytes) {
+// The bytes with the values that change from message to message, the Date's and the Message-ID's,
+// replaced by "*".
+std::string withoutVaryingValues(const std::string& bytes) {
   static const std::regex date("Date: [A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{4}\r\n");
-  return std::regex_replace(bytes, date, "Date: *\r\n");
+  static const std::regex id("Message-ID: <[0-9a-f]{32}@[A-Za-z0-9.-]+>\r\n");
+  return std::regex_replace(std::regex_replace(bytes, date, "Date: *\r\n"), id, "Message-ID: *\r\n");
 }
 
 struct ScriptedCase {
@@ -210,7 +216,7 @@ TEST_P(ScriptedServerTest, EndsWithTheStatusResultAndBytesOfTheCase) {
   EXPECT_EQ(session.endCalls, c.sent ? 1 : 0);
   const std::string result = server.readLine();
   EXPECT_TRUE(testing::jsonOk(result)) << result;
-  EXPECT_EQ(withoutDate(testing::base64Decode(testing::jsonString(result, "received"))), c.received);
+  EXPECT_EQ(withoutVaryingValues(testing::base64Decode(testing::jsonString(result, "received"))), c.received);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogues, ScriptedServerTest, ::testing::ValuesIn(kScripted),
@@ -237,51 +243,73 @@ TEST(ScriptedServer, CatchesAClientThatSendsBeforeTheReply) {
 
 struct Received {
   std::string helo, mailFrom, rcpt, content;
+  // As Python's email parser reads the message.
+  std::string subject, fromName, toName, messageId, mimeVersion, contentType, charset, transferEncoding, body;
 };
 
 Received parseReceived(const std::string& line) {
   const auto rcpts = line.find("\"rcpt_tos\": [\"");
   std::string rcpt;
   if (rcpts != std::string::npos) rcpt = line.substr(rcpts + 14, line.find('"', rcpts + 14) - (rcpts + 14));
-  return {testing::jsonString(line, "helo"), testing::jsonString(line, "mail_from"), rcpt,
-          testing::base64Decode(testing::jsonString(line, "content"))};
+  auto parsed = [&](const char* key) { return testing::base64Decode(testing::jsonString(line, key)); };
+  return {testing::jsonString(line, "helo"), testing::jsonString(line, "mail_from"), rcpt, parsed("content"),
+          parsed("subject"), parsed("from_name"), parsed("to_name"), parsed("message_id"), parsed("mime_version"),
+          parsed("content_type"), parsed("charset"), parsed("transfer_encoding"), parsed("body")};
 }
 
-TEST(Aiosmtpd, TheMessageArrivesExactlyAsTyped) {
+// Every header line is 7-bit ASCII and, where it could be folded, at most 78 characters.
+void expectAsciiHeaderLines(const std::string& content) {
+  const std::string headers = content.substr(0, content.find("\r\n\r\n"));
+  std::size_t start = 0;
+  for (std::size_t end = 0; end != std::string::npos; start = end + 2) {
+    end = headers.find("\r\n", start);
+    const std::string line = headers.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    EXPECT_LE(line.size(), 78u) << line;
+    for (unsigned char c : line) EXPECT_TRUE(c == '\t' || (c >= 0x20 && c < 0x7F)) << line;
+    if (end == std::string::npos) break;
+  }
+}
+
+// Sends one message from the window to aiosmtpd and returns what the server received.
+Received sendToAiosmtpd(ServerProcess& server, const std::string& subject, const std::string& body,
+                        std::vector<std::string>* transcript = nullptr) {
+  Session session(transcript);
+  mailfenster& w = *session.mail;
+  w.Show();
+  w.Text1.userEdited("127.0.0.1:" + std::to_string(server.port()));
+  w.Text2.userEdited("Jörg Müller");
+  w.Text3.userEdited("joerg@example.org");
+  w.Text6.userEdited(subject);
+  w.Text7.userEdited(body);
+  session.send();
+  EXPECT_EQ(w.Label7.Caption(), kSent);
+  EXPECT_EQ(session.messageBoxes, std::vector<std::string>{"Email erfolgreich verschickt"});
+  EXPECT_EQ(session.endCalls, 1);
+  return parseReceived(server.readLine());
+}
+
+TEST(Aiosmtpd, TheBodyArrivesExactlyAsTypedInTheWholeDialogue) {
   ServerProcess server(ServerProcess::script("aiosmtpd_server.py"), {});
   struct Case {
-    const char* subject;
     const char* body;
-    std::string arrives;  // what follows the Subject header, as the server stores it
+    std::string arrives;  // what follows the header lines, as the server stores it
   };
   const Case cases[] = {
-      {"Grüße aus Köln", "Hallo Orvanek,\r\n.\r\n..zwei Punkte\r\n.quit\r\nÄÖÜ äöü ß €\r\nEnde",
-       "Subject: Grüße aus Köln\r\n\r\nHallo Orvanek,\r\n.\r\n..zwei Punkte\r\n.quit\r\nÄÖÜ äöü ß €\r\nEnde\r\n\r\n"},
-      {"", "", "Subject: \r\n\r\n\r\n\r\n"},
-      {"Zeilen", "eins\nzwei\n.\ndrei", "Subject: Zeilen\r\n\r\neins\r\nzwei\r\n.\r\ndrei\r\n\r\n"},
+      {"Hallo Orvanek,\r\n.\r\n..zwei Punkte\r\n.quit\r\nÄÖÜ äöü ß €\r\nEnde",
+       "\r\nHallo Orvanek,\r\n.\r\n..zwei Punkte\r\n.quit\r\nÄÖÜ äöü ß €\r\nEnde\r\n\r\n"},
+      {"", "\r\n\r\n\r\n"},
+      {"eins\nzwei\n.\ndrei", "\r\neins\r\nzwei\r\n.\r\ndrei\r\n\r\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.subject);
+    SCOPED_TRACE(c.body);
     std::vector<std::string> transcript;
-    Session session(&transcript);
-    mailfenster& w = *session.mail;
-    w.Show();
-    w.Text1.userEdited("127.0.0.1:" + std::to_string(server.port()));
-    w.Text2.userEdited("Jörg Müller");
-    w.Text3.userEdited("joerg@example.org");
-    w.Text6.userEdited(c.subject);
-    w.Text7.userEdited(c.body);
-    session.send();
-
-    EXPECT_EQ(w.Label7.Caption(), kSent);
-    EXPECT_EQ(session.messageBoxes, std::vector<std::string>{"Email erfolgreich verschickt"});
-    EXPECT_EQ(session.endCalls, 1);
-    const Received got = parseReceived(server.readLine());
+    const Received got = sendToAiosmtpd(server, "Betreff", c.body, &transcript);
     EXPECT_EQ(got.helo, "velmora.invalid");
     EXPECT_EQ(got.mailFrom, "joerg@example.org");
     EXPECT_EQ(got.rcpt, kAuthorAddress);
-    EXPECT_EQ(withoutDate(got.content), std::string("From: Jörg Müller <joerg@example.org>\r\nDate: *\r\nX-Mailer: ") +
-                                            kMailer + "\r\nTo: Orvanek <" + kAuthorAddress + ">\r\n" + c.arrives);
+    EXPECT_EQ(withoutVaryingValues(got.content),
+              std::string("From: =?UTF-8?B?SsO2cmcgTcO8bGxlcg==?= <joerg@example.org>\r\nDate: *\r\nX-Mailer: ") +
+                  kMailer + "\r\nTo: Orvanek <" + kAuthorAddress + ">\r\nSubject: Betreff\r\n" + kDeclared + c.arrives);
 
     // The whole dialogue, each command sent only after the reply to the one before.
     ASSERT_EQ(transcript.size(), 13u) << ::testing::PrintToString(transcript);
@@ -289,6 +317,33 @@ TEST(Aiosmtpd, TheMessageArrivesExactlyAsTyped) {
                                     "C: data\r\n", "S: 354", "C: From:", "S: 250", "C: quit\r\n", "S: 221"};
     for (std::size_t i = 0; i < transcript.size(); ++i)
       EXPECT_EQ(transcript[i].rfind(expected[i], 0), 0u) << i << ": " << transcript[i];
+  }
+}
+
+TEST(Aiosmtpd, AMailProgramReadsTheTypedSubjectNamesAndBodyAsUtf8) {
+  ServerProcess server(ServerProcess::script("aiosmtpd_server.py"), {});
+  const std::string subjects[] = {
+      "Grüße aus Köln",
+      "Preis: 5 €",
+      "Gute Reise 😀🚀",
+      "Ein Betreff mit Umlauten (ÄÖÜ äöü ß), der so lang ist, dass er über mehrere Zeilen gefaltet werden muss",
+      "A plain subject that is long enough to be folded before one of its blanks when it goes out",
+      "ASCII that looks encoded: =?UTF-8?B?SGk=?= and =? alone",
+      "",
+  };
+  for (const auto& subject : subjects) {
+    SCOPED_TRACE(subject);
+    const Received got = sendToAiosmtpd(server, subject, "Grüße\r\nÄÖÜ € 😀");
+    EXPECT_EQ(got.subject, subject);
+    EXPECT_EQ(got.fromName, "Jörg Müller");
+    EXPECT_EQ(got.toName, "Orvanek");
+    EXPECT_EQ(got.mimeVersion, "1.0");
+    EXPECT_EQ(got.contentType, "text/plain");
+    EXPECT_EQ(got.charset, "utf-8");
+    EXPECT_EQ(got.transferEncoding, "8bit");
+    EXPECT_EQ(got.body, "Grüße\r\nÄÖÜ € 😀\r\n\r\n");
+    EXPECT_TRUE(std::regex_match(got.messageId, std::regex("<[0-9a-f]{32}@[A-Za-z0-9.-]+>"))) << got.messageId;
+    expectAsciiHeaderLines(got.content);
   }
 }
 

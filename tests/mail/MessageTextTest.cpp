@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "mail/MailSettings.h"
@@ -85,25 +86,40 @@ MailFields fields(std::string subject, std::string body) {
 TEST(MessageText, HeadersBlankLineBodyAndEndMark) {
   LocalZone zone(kBerlin);
   const std::string mailer = kMailer;
+  const std::string declared =
+      "Message-ID: <0123abcd@host.example.org>\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
   struct Case {
     const char* name;
     MailFields f;
-    std::string tail;  // everything after the Subject line
+    std::string tail;  // everything after the To line
   };
   const Case cases[] = {
-      {"Plain", fields("Grüße", "Hallo\r\nWelt"), "Subject: Grüße\r\n\r\nHallo\r\nWelt\r\n\r\n.\r\n"},
-      {"EmptySubjectAndBody", fields("", ""), "Subject: \r\n\r\n\r\n\r\n.\r\n"},
-      {"DotLinesStuffed", fields("x", ".\r\n.x"), "Subject: x\r\n\r\n..\r\n..x\r\n\r\n.\r\n"},
-      {"BodyEndingInLineEnd", fields("x", "a\n"), "Subject: x\r\n\r\na\r\n\r\n\r\n.\r\n"},
+      {"Plain", fields("Gruesse", "Hallo\r\nWelt"), "Subject: Gruesse\r\n" + declared + "Hallo\r\nWelt\r\n\r\n.\r\n"},
+      {"Umlauts", fields("Grüße", "Grüße"), "Subject: =?UTF-8?B?R3LDvMOfZQ==?=\r\n" + declared + "Grüße\r\n\r\n.\r\n"},
+      {"EmptySubjectAndBody", fields("", ""), "Subject: \r\n" + declared + "\r\n\r\n.\r\n"},
+      {"DotLinesStuffed", fields("x", ".\r\n.x"), "Subject: x\r\n" + declared + "..\r\n..x\r\n\r\n.\r\n"},
+      {"BodyEndingInLineEnd", fields("x", "a\n"), "Subject: x\r\n" + declared + "a\r\n\r\n\r\n.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string text = messageText(c.f, 1709643789);
-    EXPECT_EQ(text, "From: Jörg Muster <joerg@example.org>\r\n"
+    const std::string text = messageText(c.f, 1709643789, "<0123abcd@host.example.org>");
+    EXPECT_EQ(text, "From: =?UTF-8?B?SsO2cmcgTXVzdGVy?= <joerg@example.org>\r\n"
                     "Date: Tue, 05 Mar 2024 14:03:09 +0100\r\n"
                     "X-Mailer: " + mailer + "\r\n"
                     "To: Orvanek <orvanek@example.net>\r\n" + c.tail);
   }
+}
+
+TEST(MessageText, EachMessageGetsItsOwnRandomMessageId) {
+  const std::regex form("<[0-9a-f]{32}@[A-Za-z0-9.-]+>");
+  const std::string first = newMessageId();
+  const std::string second = newMessageId();
+  EXPECT_TRUE(std::regex_match(first, form)) << first;
+  EXPECT_TRUE(std::regex_match(second, form)) << second;
+  EXPECT_NE(first, second);
+  const std::string text = messageText(fields("x", "y"), 1709643789);
+  EXPECT_NE(text.find("\r\nMessage-ID: <"), std::string::npos);
 }
 
 TEST(FieldWithLineBreak, NamesTheFirstFieldThatHoldsOne) {

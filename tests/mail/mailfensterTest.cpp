@@ -244,9 +244,11 @@ TEST_F(MailWindowTest, SendsTheCommandsOneAtATimeAndTheMessageIntact) {
   EXPECT_EQ(socket().sends[2], "rcpt to: orvanek@example.net\r\n");
   EXPECT_EQ(socket().sends[3], "data\r\n");
   const std::string& message = socket().sends[4];
-  EXPECT_EQ(message.rfind("From: Jörg <joerg@example.org>\r\nDate: ", 0), 0u) << message;
-  const std::string tail = std::string("X-Mailer: ") + kMailer +
-                           "\r\nTo: Orvanek <orvanek@example.net>\r\nSubject: Grüße\r\n\r\n"
+  EXPECT_EQ(message.rfind("From: =?UTF-8?B?SsO2cmc=?= <joerg@example.org>\r\nDate: ", 0), 0u) << message;
+  const std::string middle = std::string("X-Mailer: ") + kMailer +
+                             "\r\nTo: Orvanek <orvanek@example.net>\r\nSubject: =?UTF-8?B?R3LDvMOfZQ==?=\r\nMessage-ID: <";
+  EXPECT_NE(message.find(middle), std::string::npos) << message;
+  const std::string tail = "Content-Transfer-Encoding: 8bit\r\n\r\n"
                            "Zeile 1\r\n..\r\nquit\r\n..Punkt\r\nÄÖÜ\r\n\r\n.\r\n";
   ASSERT_GE(message.size(), tail.size());
   EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
