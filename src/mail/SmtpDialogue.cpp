@@ -13,6 +13,23 @@ using forms::MousePointer;
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
+constexpr const char* kTimeOut = "SMTP Error! Time out";
+constexpr const char* kWrongReply = "SMTP Error! Falscher Rückgabewert";
+constexpr const char* kConnectionClosed = "SMTP Error! Verbindung getrennt";
+
+// What the status line says when the socket reports a failure.
+std::string failureStatus(net::SocketError number) {
+  switch (number) {
+    case net::SocketError::ConnectionRefused: return "SMTP Error! Verbindung abgelehnt";
+    case net::SocketError::HostNotFound: return "SMTP Error! Server nicht gefunden";
+    case net::SocketError::HostUnreachable:
+    case net::SocketError::NetworkUnreachable:
+    case net::SocketError::TimedOut: return "SMTP Error! Server nicht erreichbar";
+    case net::SocketError::ConnectionReset:
+    case net::SocketError::ConnectionAborted: return kConnectionClosed;
+  }
+  return kConnectionClosed;
+}
 
 // Ends a wait the same way on every path out of it, a failing step included.
 class WaitEnd {
@@ -33,8 +50,8 @@ class WaitEnd {
 }  // namespace
 
 bool SmtpDialogue::DeliverMail(const MailFields& fields) {
-  if (Sending) return false;
-  Sending = true;
+  if (sending_) return false;
+  sending_ = true;
   c_.window.setMousePointer(MousePointer::Hourglass);
   bool result = false;
   if (c_.Winsock1.State() == net::SocketState::Closed) {
@@ -44,7 +61,7 @@ bool SmtpDialogue::DeliverMail(const MailFields& fields) {
       result = false;
     }
   }
-  Sending = false;
+  sending_ = false;
   try {
     c_.Winsock1.Close();
   } catch (const std::exception&) {
@@ -60,11 +77,18 @@ bool SmtpDialogue::converse(const MailFields& f) {
     ShowStatus("Zeilenumbruch im Feld " + *field + " nicht erlaubt");
     return false;
   }
-  const ServerAddress server = ServerAddress::parse(f.server);
+  ServerAddress server;
+  try {
+    server = ServerAddress::parse(f.server);
+  } catch (const ServerTextError& e) {
+    ShowStatus(e.what());
+    return false;
+  }
   const std::string senderCommand = "mail from: " + f.senderAddress + kCrLf;
   const std::string recipientCommand = "rcpt to: " + f.recipientAddress + kCrLf;
   const std::string message = messageText(f, std::time(nullptr));
-  ReplyText.clear();
+  replyText_.clear();
+  connectionLost_.clear();
 
   ShowStatus("Verbinde...");
   c_.Winsock1.setLocalPort(0);
@@ -99,33 +123,43 @@ bool SmtpDialogue::converse(const MailFields& f) {
 
 bool SmtpDialogue::ExpectReply(std::initializer_list<std::string_view> codes) {
   forms::EventLoop& loop = c_.window.app().loop();
-  WaitTicks = 0;
+  waitTicks_ = 0;
   c_.Timer1.setInterval(200);
   c_.Timer1.setEnabled(true);
   WaitEnd end(c_.Timer1, c_.ProgressBar1);
 
-  auto judge = [&](const Reply& reply) {
-    for (std::string_view code : codes)
-      if (reply.hasCode(code)) return true;
-    ShowStatus("SMTP Error! Falscher Rückgabewert");
-    return false;
+  // Read on every check, so a time-out changed during the wait applies at once. What arrived in
+  // the pass that passes the limit is not compared any more: anything received by then, whole or
+  // in part, makes it a wrong reply.
+  auto timedOut = [&] {
+    const basic::Int16 limit = c_.TimeoutSeconds * 5;
+    if (waitTicks_ <= limit) return false;
+    takeArrivedData();
+    ShowStatus(replyText_.empty() ? kTimeOut : kWrongReply);
+    return true;
   };
 
   for (;;) {
-    if (auto reply = ReplyText.take()) return judge(*reply);
-    loop.doEvents();
-    if (windowGone()) return false;
-    // Read on every pass, so a time-out changed during the wait applies at once.
-    const basic::Int16 limit = c_.TimeoutSeconds * 5;
-    if (WaitTicks > limit) {
-      // A reply that arrived during this very pass still counts.
-      if (auto reply = ReplyText.take()) return judge(*reply);
-      ShowStatus("SMTP Error! Time out");
+    takeArrivedData();
+    if (auto reply = replyText_.take()) {
+      for (std::string_view code : codes)
+        if (reply->hasCode(code)) return true;
+      ShowStatus(kWrongReply);
       return false;
     }
-    // Nothing to decide until the next event: sleep in the loop instead of spinning.
-    if (!ReplyText.hasCompleteReply()) loop.waitForEvent();
-    if (windowGone()) return false;
+    // A reply that came before the connection went is judged first; after it, nothing more comes.
+    if (!connectionLost_.empty()) {
+      ShowStatus(connectionLost_);
+      return false;
+    }
+    loop.doEvents();
+    if (windowGone() || timedOut()) return false;
+    // Nothing to decide yet: sleep in the loop until the next event instead of spinning. Those
+    // events belong to this pass, so the limit is checked once more after them.
+    takeArrivedData();
+    if (replyText_.hasCompleteReply() || !connectionLost_.empty()) continue;
+    loop.waitForEvent();
+    if (windowGone() || timedOut()) return false;
   }
 }
 
@@ -135,15 +169,24 @@ void SmtpDialogue::ShowStatus(const std::string& text) {
 }
 
 void SmtpDialogue::Timer1_Timer() {
-  WaitTicks += 1;
-  c_.ProgressBar1.setValue(static_cast<float>(WaitTicks - 1));
+  waitTicks_ += 1;
+  c_.ProgressBar1.setValue(static_cast<float>(waitTicks_ - 1));
   c_.window.app().DoEvents();
 }
 
-void SmtpDialogue::Winsock1_DataArrival(std::int32_t /*bytesTotal*/) {
+void SmtpDialogue::Winsock1_DataArrival(std::int32_t /*bytesTotal*/) { takeArrivedData(); }
+
+void SmtpDialogue::Winsock1_Error(net::SocketError number, const std::string& /*description*/) {
+  connectionLost_ = failureStatus(number);
+}
+
+void SmtpDialogue::Winsock1_Close() { connectionLost_ = kConnectionClosed; }
+
+void SmtpDialogue::takeArrivedData() {
+  if (replyText_.hasCompleteReply()) return;
   std::string block;
   c_.Winsock1.GetData(block);
-  ReplyText.feed(block);
+  replyText_.feed(block);
 }
 
 }  // namespace velmora::mail

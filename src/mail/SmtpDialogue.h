@@ -36,25 +36,41 @@ class SmtpDialogue {
   // Runs one whole send; true only when the server has accepted the message and answered "quit".
   // Never passes a failure on: every way out closes the socket and clears Sending.
   bool DeliverMail(const MailFields& fields);
-  // Waits for the next complete reply and tells whether it carries one of the codes. A wrong reply
-  // or the time-out shows its reason in the status line.
+  // Waits for the next complete reply and tells whether it carries one of the codes. A wrong reply,
+  // a failed or closed connection and the time-out end the wait with their reason in the status line.
   bool ExpectReply(std::initializer_list<std::string_view> codes);
   // Puts the text into the status line and draws it at once.
   void ShowStatus(const std::string& text);
   // One 200 ms tick of the current wait.
   void Timer1_Timer();
   void Winsock1_DataArrival(std::int32_t bytesTotal);
+  // The connection could not be made or has failed.
+  void Winsock1_Error(net::SocketError number, const std::string& description);
+  // The server has closed the connection.
+  void Winsock1_Close();
 
-  bool Sending = false;
-  basic::Int16 WaitTicks;
+  // Read access for the window and for tests; only the dialogue changes them.
+  bool Sending() const { return sending_; }
+  basic::Int16 WaitTicks() const { return waitTicks_; }
   // What has arrived and has not yet been taken as a reply.
-  ReplyReader ReplyText;
+  const ReplyReader& ReplyText() const { return replyText_; }
 
  private:
   bool converse(const MailFields& fields);
+  // Moves what the socket holds into the reply reader, unless a reply is already waiting to be
+  // judged: then the socket keeps it, and a server that sends without end fills only the
+  // socket's bounded inbox until the wait has ended.
+  void takeArrivedData();
   // Whether the window has been closed (or the application ended) under the running send.
   bool windowGone() const { return !c_.window.timersLive(); }
+
   Controls c_;
+  bool sending_ = false;
+  basic::Int16 waitTicks_;
+  ReplyReader replyText_;
+  // Why the connection of the running send is gone, as the status line says it; empty while it is
+  // usable.
+  std::string connectionLost_;
 };
 
 }  // namespace velmora::mail

@@ -110,6 +110,10 @@ mailfenster::mailfenster(Application& app, const Services& services)
   Command1.onClick = [this] { Command1_Click(); };
   Timer1.onTimer = [this] { smtp.Timer1_Timer(); };
   Winsock1->onDataArrival = [this](std::int32_t bytesTotal) { smtp.Winsock1_DataArrival(bytesTotal); };
+  Winsock1->onError = [this](net::SocketError number, const std::string& description) {
+    smtp.Winsock1_Error(number, description);
+  };
+  Winsock1->onClose = [this] { smtp.Winsock1_Close(); };
 }
 
 void mailfenster::Form_Load() {
@@ -134,7 +138,7 @@ void mailfenster::Text8_Change() {
 }
 
 void mailfenster::Command1_Click() {
-  if (smtp.Sending) {
+  if (smtp.Sending()) {
     // Pressed again inside the wait of a running send.
     app().MsgBox("Letzte EMail wird noch gesendet !");
     app().End();

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,11 +76,27 @@ class ObservedSocket : public net::ScriptedTcpSocket {
 };
 
 // One step of the server: the text the client's send must begin with ("" for the greeting), the
-// blocks that answer it (each arrives on its own, 10 ms apart) and the delay before the first.
+// blocks that answer it (each arrives on its own, 10 ms apart) and the delay before the first;
+// then, if asked, the server closes the connection, or the connection fails.
 struct Exchange {
+  Exchange(std::string expect, std::vector<std::string> reply, int delayMs = 0)
+      : expect(std::move(expect)), reply(std::move(reply)), delayMs(delayMs) {}
+  Exchange thenHangUp() const {
+    Exchange e = *this;
+    e.hangUp = true;
+    return e;
+  }
+  Exchange thenFail(net::SocketError number) const {
+    Exchange e = *this;
+    e.failure = number;
+    return e;
+  }
+
   std::string expect;
   std::vector<std::string> reply;
   int delayMs = 0;
+  bool hangUp = false;
+  std::optional<net::SocketError> failure;
 };
 
 inline std::vector<Exchange> standardDialogue() {
@@ -126,6 +143,8 @@ class ScriptedServer {
       socket_->deliver(block, at);
       at += 10;
     }
+    if (ex.hangUp) socket_->hangUp(at);
+    if (ex.failure) socket_->fail(*ex.failure);
   }
   net::ScriptedTcpSocket* socket_ = nullptr;
   std::size_t next_ = 0;

@@ -24,7 +24,6 @@ TEST(ServerAddress, PlainHostsUsePort25AndAPortAfterAColonIsUsed) {
       {"[::1]", "::1", 25},
       {"::1", "::1", 25},  // a bare IPv6 address has no port of its own
       {"fe80::1:25", "fe80::1:25", 25},
-      {"", "", 25},
   };
   for (const auto& c : cases) {
     const auto a = ServerAddress::parse(c.text);
@@ -33,10 +32,25 @@ TEST(ServerAddress, PlainHostsUsePort25AndAPortAfterAColonIsUsed) {
   }
 }
 
-TEST(ServerAddress, AnUnusablePortIsRefused) {
-  for (const char* text : {"host:", "host:0", "host:65536", "host:99999", "host:25x", "host:-1", "host: 25",
-                           "[::1", "[::1]x", "[::1]:", "[::1]:http"}) {
-    EXPECT_THROW(ServerAddress::parse(text), basic::RuntimeError) << text;
+TEST(ServerAddress, AnUnusableTextIsRefusedWithItsReason) {
+  struct Case {
+    const char* text;
+    const char* why;
+  };
+  const char* const kPort = "Ungültiger Port (1 bis 65535)";
+  const Case cases[] = {
+      {"host:", kPort},   {"host:0", kPort},   {"host:65536", kPort}, {"host:99999", kPort},
+      {"host:25x", kPort}, {"host:-1", kPort},  {"host: 25", kPort},   {"[::1]:", kPort},
+      {"[::1]:http", kPort}, {"[::1", "Ungültiger Server: ] fehlt"}, {"[::1]x", "Ungültiger Server"},
+      {"", "Kein Server angegeben"}, {"[]", "Kein Server angegeben"}, {":25", "Kein Server angegeben"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ServerAddress::parse(c.text);
+      ADD_FAILURE() << c.text << " was taken";
+    } catch (const ServerTextError& e) {
+      EXPECT_STREQ(e.what(), c.why) << c.text;
+    }
   }
 }
 

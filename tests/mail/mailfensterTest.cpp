@@ -43,7 +43,7 @@ void expectDefaults(mailfenster& w) {
   EXPECT_EQ(w.Text1.SelStart(), 0);
   EXPECT_EQ(w.Text1.SelLength(), w.Text1.length());
   EXPECT_GT(w.Text1.SelLength(), 0);
-  EXPECT_FALSE(w.smtp.Sending);
+  EXPECT_FALSE(w.smtp.Sending());
   EXPECT_FALSE(w.Timer1.running());
   EXPECT_EQ(w.mousePointer(), MousePointer::Default);
 }
@@ -174,13 +174,15 @@ const DialogueCase kDialogues[] = {
     {"MessageRejected", standardWith(5, {"From: ", {"554 spam\r\n"}}), "h", kWrongReply, false, "h:25", 5},
     {"QuitAnsweredWrongly", standardWith(6, {"quit", {"250 what\r\n"}}), "h", kWrongReply, false, "h:25", 6},
     {"NoGreeting", standardWith(0, {"", {}}), "h", kTimeOut, false, "h:25", 0},
-    {"ReplyNeverEndsItsLine", standardWith(0, {"", {"220 ready"}}), "h", kTimeOut, false, "h:25", 0},
-    {"UnfinishedMultiLineReply", standardWith(2, {"mail from: ", {"250-a\r\n250-b\r\n"}}), "h", kTimeOut, false,
+    // A reply still incomplete when the wait gives up is a wrong reply, not silence.
+    {"ReplyNeverEndsItsLine", standardWith(0, {"", {"220 ready"}}), "h", kWrongReply, false, "h:25", 0},
+    {"UnfinishedMultiLineReply", standardWith(2, {"mail from: ", {"250-a\r\n250-b\r\n"}}), "h", kWrongReply, false,
      "h:25", 2},
     {"ServerStopsAnswering", standardWith(4, {"data", {}}), "h", kTimeOut, false, "h:25", 4},
     {"ReplyLaterThanTheTimeOut", standardWith(1, {"HELO ", {"250 mx\r\n"}, 20400}), "h", kTimeOut, false, "h:25", 1},
-    {"EmptyServerText", standardDialogue(), "", "Verbinde...", false, "", 0},
-    {"UnusablePort", standardDialogue(), "h:99999", "Status", false, "", 0},
+    {"EmptyServerText", standardDialogue(), "", "Kein Server angegeben", false, "", 0},
+    {"UnusablePort", standardDialogue(), "h:99999", "Ungültiger Port (1 bis 65535)", false, "", 0},
+    {"UnclosedBracket", standardDialogue(), "[::1:2525", "Ungültiger Server: ] fehlt", false, "", 0},
 };
 
 void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
@@ -203,7 +205,7 @@ TEST_P(DialogueTest, EndsWithTheStatusResultAndCommandsOfTheCase) {
   // Clean-up on every path.
   EXPECT_EQ(socket().State(), SocketState::Closed);
   EXPECT_GE(socket().closes, 1);
-  EXPECT_FALSE(w.smtp.Sending);
+  EXPECT_FALSE(w.smtp.Sending());
   EXPECT_EQ(w.mousePointer(), MousePointer::Default);
   EXPECT_FALSE(w.Timer1.running());
   EXPECT_EQ(w.ProgressBar1.Value(), 0);
@@ -224,6 +226,101 @@ TEST_F(MailWindowTest, AWrongReplyFailsAtOnceWithoutWaitingForTheTimeOut) {
   w.Command1.userPushed();
   EXPECT_EQ(w.Label7.Caption(), kWrongReply);
   EXPECT_LT(loop.nowMs(), 200);  // not a single tick of the wait passed
+}
+
+TEST_F(MailWindowTest, AFailedOrClosedConnectionEndsTheWaitAtOnceAndSaysWhatHappened) {
+  using net::SocketError;
+  const std::string kClosed = "SMTP Error! Verbindung getrennt";
+  struct Case {
+    const char* name;
+    std::size_t step;  // of the standard dialogue
+    Exchange instead;
+    std::string status;
+    std::size_t commands;
+  };
+  const Case cases[] = {
+      {"Refused", 0, Exchange{"", {}}.thenFail(SocketError::ConnectionRefused), "SMTP Error! Verbindung abgelehnt", 0},
+      {"UnknownName", 0, Exchange{"", {}}.thenFail(SocketError::HostNotFound), "SMTP Error! Server nicht gefunden", 0},
+      {"Unreachable", 0, Exchange{"", {}}.thenFail(SocketError::HostUnreachable), "SMTP Error! Server nicht erreichbar", 0},
+      {"ClosedBeforeTheGreeting", 0, Exchange{"", {}}.thenHangUp(), kClosed, 0},
+      {"ClosedAfterHelo", 1, Exchange{"HELO ", {}}.thenHangUp(), kClosed, 1},
+      {"ClosedAfterTheSender", 2, Exchange{"mail from: ", {}}.thenHangUp(), kClosed, 2},
+      {"ClosedAfterTheRecipient", 3, Exchange{"rcpt to: ", {}}.thenHangUp(), kClosed, 3},
+      {"ClosedAfterData", 4, Exchange{"data", {}}.thenHangUp(), kClosed, 4},
+      {"ResetDuringTheMessage", 5, Exchange{"From: ", {}}.thenFail(SocketError::ConnectionReset), kClosed, 5},
+      {"ClosedAfterQuit", 6, Exchange{"quit", {}}.thenHangUp(), kClosed, 6},
+      {"ClosedHalfWayThroughAReply", 1, Exchange{"HELO ", {"25"}}.thenHangUp(), kClosed, 1},
+      // What came before the close is judged first.
+      {"ClosingReply", 2, Exchange{"mail from: ", {"421 closing\r\n"}}.thenHangUp(), kWrongReply, 2},
+      {"QuitAnsweredThenClosed", 6, Exchange{"quit", {"221 bye\r\n"}}.thenHangUp(), "Nachricht verschickt !", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messageBoxes.clear();
+    server = ScriptedServer{};
+    server.script = standardWith(c.step, c.instead);
+    mailfenster& w = open();
+    app.setExitHandler([] {});
+    const std::int64_t start = loop.nowMs();
+    w.Command1.userPushed();
+    EXPECT_EQ(w.Label7.Caption(), c.status);
+    // Ended by the event, not by the time-out: not a single tick of a wait passed.
+    EXPECT_LT(loop.nowMs() - start, 200);
+    EXPECT_EQ(socket().sends.size(), c.commands);
+    EXPECT_EQ(socket().State(), SocketState::Closed);
+    EXPECT_FALSE(w.smtp.Sending());
+    EXPECT_EQ(messageBoxes.size(), 1u);
+    w.closeBoxClicked();
+  }
+}
+
+TEST_F(MailWindowTest, DataThatArrivesInThePassThatCrossesTheLimitIsAWrongReply) {
+  server.script = standardWith(0, {"", {}});
+  mailfenster& w = open();
+  w.Text8.userEdited("1");
+  auto tick = w.Timer1.onTimer;
+  // The greeting arrives inside the tick that passes the limit of five.
+  w.Timer1.onTimer = [&] {
+    if (w.smtp.WaitTicks() == 5) socket().deliver("220 ready\r\n");
+    tick();
+  };
+  w.Command1.userPushed();
+  EXPECT_EQ(w.Label7.Caption(), kWrongReply);
+  EXPECT_EQ(socket().sends.size(), 0u);
+}
+
+TEST_F(MailWindowTest, AServerThatSendsWithoutEndIsAWrongReplyAndTheReaderStaysBounded) {
+  struct Case {
+    const char* name;
+    std::string chunk;
+  };
+  const Case cases[] = {
+      {"NeverEndingLine", std::string(700, 'x')},
+      {"EndlessContinuationLines", "220-" + std::string(300, 'y') + "\r\n"},
+      {"LineTooLong", std::string(1200, 'z') + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messageBoxes.clear();
+    server = ScriptedServer{};
+    // Far more than any bound, a block every millisecond.
+    server.script = standardWith(0, {"", std::vector<std::string>(200, c.chunk)});
+    mailfenster& w = open();
+    std::size_t largest = 0;
+    std::size_t arrivals = 0;
+    auto arrival = w.Winsock1->onDataArrival;
+    w.Winsock1->onDataArrival = [&](std::int32_t n) {
+      arrival(n);
+      ++arrivals;
+      largest = std::max(largest, w.smtp.ReplyText().pending().size());
+    };
+    w.Command1.userPushed();
+    EXPECT_EQ(w.Label7.Caption(), kWrongReply);
+    EXPECT_LE(largest, ReplyReader::kMaxBuffered);
+    // The wait ended with the block that passed the bound, long before the server was done.
+    EXPECT_LE((arrivals - 1) * c.chunk.size(), ReplyReader::kMaxReplyLength);
+    w.closeBoxClicked();
+  }
 }
 
 TEST_F(MailWindowTest, SendsTheCommandsOneAtATimeAndTheMessageIntact) {
@@ -288,7 +385,7 @@ TEST_F(MailWindowTest, ALineBreakInAOneLineFieldIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(socket().sends, std::vector<std::string>{});
     EXPECT_EQ(messageBoxes, std::vector<std::string>{kFailedBox});
     EXPECT_EQ((w.*c.box).Text(), c.value);
-    EXPECT_FALSE(w.smtp.Sending);
+    EXPECT_FALSE(w.smtp.Sending());
     EXPECT_EQ(w.mousePointer(), MousePointer::Default);
     w.closeBoxClicked();
   }
@@ -398,7 +495,7 @@ TEST_F(MailWindowTest, ATimeOutWhoseFiveFoldLeavesSixteenBitsFailsTheSendThrough
   EXPECT_EQ(messageBoxes, std::vector<std::string>{kFailedBox});
   EXPECT_FALSE(w.Timer1.running());
   EXPECT_EQ(w.ProgressBar1.Value(), 0);
-  EXPECT_FALSE(w.smtp.Sending);
+  EXPECT_FALSE(w.smtp.Sending());
   EXPECT_EQ(socket().State(), SocketState::Closed);
 }
 
@@ -425,7 +522,7 @@ TEST_F(MailWindowTest, ClosingTheWindowDuringASendEndsTheSendCleanlyAndTheNextOp
   SocketState stateAtDestruction = SocketState::Error;
   std::size_t sendsAtDestruction = 0;
   ObservedSocket& s = socket();
-  s.onClosed = [&] { sendingAtClose = w.smtp.Sending; };
+  s.onClosed = [&] { sendingAtClose = w.smtp.Sending(); };
   s.onDestroyed = [&] {
     closesAtDestruction = s.closes;
     stateAtDestruction = s.State();
@@ -458,7 +555,7 @@ TEST_F(MailWindowTest, ArrivalsAfterTheSendEndedAreDropped) {
   app.setExitHandler([] {});  // stay open to see what comes later
   w.Command1.userPushed();
   loop.advance(1000);
-  EXPECT_TRUE(w.smtp.ReplyText.empty());
+  EXPECT_TRUE(w.smtp.ReplyText().empty());
   EXPECT_EQ(w.Label7.Caption(), "Nachricht verschickt !");
 }
 

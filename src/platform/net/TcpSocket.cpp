@@ -25,6 +25,7 @@ void TcpSocket::setRemotePort(int port) {
 void TcpSocket::GetData(std::string& data) {
   data = std::move(inbox_);
   inbox_.clear();
+  inboxEmptied();
 }
 
 void TcpSocket::checkConnectable() const {
@@ -44,6 +45,18 @@ void TcpSocket::received(std::string_view bytes) {
           ? std::numeric_limits<std::int32_t>::max()
           : inbox_.size());
   forms::runHandler(name_ + "_DataArrival", [&] { onDataArrival(total); });
+}
+
+}  // namespace velmora::net
+
+namespace velmora::net {
+
+void TcpSocket::failed(SocketError number, const std::string& description) {
+  if (onError) forms::runHandler(name_ + "_Error", [&] { onError(number, description); });
+}
+
+void TcpSocket::closedByPeer() {
+  if (onClose) forms::runHandler(name_ + "_Close", [&] { onClose(); });
 }
 
 }  // namespace velmora::net

@@ -21,10 +21,23 @@ enum class SocketState : int {
   Error = 9,
 };
 
+// The numbers the socket control's Error event reports, with their classic values.
+enum class SocketError : int {
+  NetworkUnreachable = 10051,
+  ConnectionAborted = 10053,  // any other failure of an open connection
+  ConnectionReset = 10054,
+  TimedOut = 10060,
+  ConnectionRefused = 10061,
+  HostUnreachable = 10065,
+  HostNotFound = 11001,
+};
+
 // The TCP client socket control. Connect starts the connection and returns at once; data that
 // arrives is kept until GetData takes it, and DataArrival is raised from the loop through the
-// handler boundary, never from inside a call of the window. A call that the control refuses throws
-// basic::RuntimeError (a failure of that call).
+// handler boundary, never from inside a call of the window. So are Error, when a connection cannot
+// be made or fails (the state becomes Error), and Close, when the peer closes its side (the state
+// becomes Closing). A call that the control refuses throws basic::RuntimeError (a failure of that
+// call).
 class TcpSocket {
  public:
   explicit TcpSocket(std::string name) : name_(std::move(name)) {}
@@ -59,11 +72,23 @@ class TcpSocket {
 
   // Raised with the number of bytes waiting to be read.
   std::function<void(std::int32_t bytesTotal)> onDataArrival;
+  std::function<void(SocketError number, const std::string& description)> onError;
+  std::function<void()> onClose;
+
+  // Data kept for GetData at which a socket stops reading from the network until GetData has taken
+  // it, so that a peer that sends without end holds up in its own sending instead of filling memory.
+  static constexpr std::size_t kInboxLimit = 64 * 1024;
 
  protected:
   // For implementations: appends bytes that arrived and raises DataArrival.
   void received(std::string_view bytes);
+  // For implementations: raise Error and Close, after setting the state.
+  void failed(SocketError number, const std::string& description);
+  void closedByPeer();
   void dropReceived() { inbox_.clear(); }
+  bool inboxFull() const { return inbox_.size() >= kInboxLimit; }
+  // Called when GetData has emptied the inbox; a socket that stopped reading reads on.
+  virtual void inboxEmptied() {}
   // Throws unless the properties describe a connection this control can make.
   void checkConnectable() const;
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/basic/RuntimeError.h"
+#include "platform/log/Log.h"
 
 namespace velmora::net {
 
@@ -21,6 +22,7 @@ struct GioTcpSocket::Connection {
   GSocketConnection* connection = nullptr;
   std::deque<std::string> outbox;  // the front is being written
   bool writing = false;
+  bool reading = false;
   char readBuffer[16384];
 
   ~Connection() {
@@ -36,6 +38,22 @@ struct GioTcpSocket::Connection {
   void startWriting(const std::shared_ptr<Connection>& self);
   void failed(GError* error);
 };
+
+SocketError GioTcpSocket::errorNumber(const GError* error) {
+  if (error == nullptr) return SocketError::ConnectionAborted;
+  if (error->domain == G_RESOLVER_ERROR) return SocketError::HostNotFound;
+  if (error->domain != G_IO_ERROR) return SocketError::ConnectionAborted;
+  switch (error->code) {
+    case G_IO_ERROR_CONNECTION_REFUSED: return SocketError::ConnectionRefused;
+    case G_IO_ERROR_HOST_NOT_FOUND: return SocketError::HostNotFound;
+    case G_IO_ERROR_HOST_UNREACHABLE: return SocketError::HostUnreachable;
+    case G_IO_ERROR_NETWORK_UNREACHABLE: return SocketError::NetworkUnreachable;
+    case G_IO_ERROR_TIMED_OUT: return SocketError::TimedOut;
+    case G_IO_ERROR_CONNECTION_CLOSED:
+    case G_IO_ERROR_BROKEN_PIPE: return SocketError::ConnectionReset;
+    default: return SocketError::ConnectionAborted;
+  }
+}
 
 namespace {
 
@@ -109,7 +127,13 @@ void GioTcpSocket::Connection::connected(GObject* source, GAsyncResult* result, 
   self->startReading(self);
 }
 
+void GioTcpSocket::inboxEmptied() {
+  if (connection_ && connection_->connection && !connection_->reading && state_ == SocketState::Connected)
+    connection_->startReading(connection_);
+}
+
 void GioTcpSocket::Connection::startReading(const Ref& self) {
+  reading = true;
   GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
   g_input_stream_read_async(in, readBuffer, sizeof readBuffer, G_PRIORITY_DEFAULT, cancellable,
                             &Connection::read, hold(self));
@@ -119,6 +143,7 @@ void GioTcpSocket::Connection::read(GObject* source, GAsyncResult* result, gpoin
   Ref self = release(data);
   GError* error = nullptr;
   const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+  self->reading = false;
   if (!self->owner) {
     if (error) g_error_free(error);
     return;
@@ -129,11 +154,13 @@ void GioTcpSocket::Connection::read(GObject* source, GAsyncResult* result, gpoin
   }
   if (n == 0) {
     self->owner->state_ = SocketState::Closing;
+    self->owner->closedByPeer();
     return;
   }
-  // The handler may close the socket or even end the window that owns it; owner tells.
+  // The handler may close the socket or even end the window that owns it; owner tells. Reading
+  // goes on once GetData has taken what is kept, when the handler left too much of it.
   self->owner->received(std::string_view(self->readBuffer, static_cast<std::size_t>(n)));
-  if (self->owner) self->startReading(self);
+  if (self->owner && !self->reading && !self->owner->inboxFull()) self->startReading(self);
 }
 
 void GioTcpSocket::Connection::startWriting(const Ref& self) {
@@ -162,8 +189,13 @@ void GioTcpSocket::Connection::wrote(GObject* source, GAsyncResult* result, gpoi
 }
 
 void GioTcpSocket::Connection::failed(GError* error) {
+  const SocketError number = errorNumber(error);
+  const std::string description = error ? error->message : "connection failed";
   if (error) g_error_free(error);
+  log::message(owner->name() + ": " + owner->RemoteHost() + ":" + std::to_string(owner->RemotePort()) + ": " +
+               description);
   owner->state_ = SocketState::Error;
+  owner->failed(number, description);
 }
 
 }  // namespace velmora::net

@@ -4,6 +4,8 @@
 
 #include "platform/net/TcpSocket.h"
 
+struct _GError;
+
 namespace velmora::net {
 
 // The socket control on GIO: connects, reads and writes asynchronously on the default GLib main
@@ -18,11 +20,15 @@ class GioTcpSocket : public TcpSocket {
   void SendData(std::string_view bytes) override;
   void Close() override;
 
+  // What GIO's error of a connection becomes in the Error event.
+  static SocketError errorNumber(const ::_GError* error);
+
   // One connection attempt and its life; defined in the .cpp, public only for its callbacks.
   struct Connection;
 
  private:
   friend struct Connection;
+  void inboxEmptied() override;
   SocketState state_ = SocketState::Closed;
   std::shared_ptr<Connection> connection_;
 };

@@ -24,10 +24,19 @@ void ScriptedTcpSocket::accept() {
   if (onConnect) onConnect();
 }
 
-void ScriptedTcpSocket::refuse() { state_ = SocketState::Error; }
+void ScriptedTcpSocket::fail(SocketError number) {
+  state_ = SocketState::Error;
+  later(0, [number, generation = generation_](ScriptedTcpSocket& s) {
+    if (generation == s.generation_) s.failed(number, "scripted failure");
+  });
+}
 
-void ScriptedTcpSocket::hangUp() {
-  if (state_ == SocketState::Connected) state_ = SocketState::Closing;
+void ScriptedTcpSocket::hangUp(int delayMs) {
+  later(delayMs, [generation = generation_](ScriptedTcpSocket& s) {
+    if (generation != s.generation_ || s.state_ != SocketState::Connected) return;
+    s.state_ = SocketState::Closing;
+    s.closedByPeer();
+  });
 }
 
 void ScriptedTcpSocket::SendData(std::string_view bytes) {
@@ -50,24 +59,28 @@ std::string ScriptedTcpSocket::sentBytes() const {
 }
 
 void ScriptedTcpSocket::deliver(std::string bytes, int delayMs) {
-  const unsigned generation = generation_;
   ++pending_;
-  auto arrive = [self = self_, generation, bytes = std::move(bytes)] {
-    ScriptedTcpSocket* s = *self;
-    if (!s) return;
-    --s->pending_;
-    if (generation == s->generation_ && s->state_ == SocketState::Connected) s->received(bytes);
+  // Arrivals belong to one connection; after a Close they only settle the count of what is owed.
+  later(delayMs, [bytes = std::move(bytes), generation = generation_](ScriptedTcpSocket& s) {
+    --s.pending_;
+    if (generation == s.generation_ && s.state_ == SocketState::Connected) s.received(bytes);
+  });
+}
+
+void ScriptedTcpSocket::later(int delayMs, std::function<void(ScriptedTcpSocket&)> event) {
+  auto task = [self = self_, event = std::move(event)] {
+    if (ScriptedTcpSocket* s = *self) event(*s);
   };
   if (delayMs <= 0) {
-    loop_.post(std::move(arrive));
+    loop_.post(std::move(task));
     return;
   }
-  // A one-shot timer: it stops itself before the arrival is raised.
+  // A one-shot timer: it stops itself before the event is raised.
   auto id = std::make_shared<forms::EventLoop::TimerId>(0);
-  *id = loop_.startTimer(delayMs, [this, id, arrive = std::move(arrive)]() mutable {
+  *id = loop_.startTimer(delayMs, [this, id, task = std::move(task)]() mutable {
     loop_.stopTimer(*id);
     std::erase(timers_, *id);
-    auto keep = std::move(arrive);
+    auto keep = std::move(task);
     keep();
   });
   timers_.push_back(*id);

@@ -27,14 +27,16 @@ class ScriptedTcpSocket : public TcpSocket {
   // Called when the client connects, and with each text the client sends.
   std::function<void()> onConnect;
   std::function<void(const std::string& bytes)> onSent;
-  // Whether Connect completes by itself at once (else accept() or refuse() does).
+  // Whether Connect completes by itself at once (else accept() or fail() does).
   bool acceptAutomatically = true;
   void accept();
-  void refuse();
+  // The connection fails: the state becomes Error at once, and Error is raised from the loop.
+  void fail(SocketError number);
   // Delivers bytes from the loop, after delayMs of loop time (0: as soon as the loop runs).
   void deliver(std::string bytes, int delayMs = 0);
-  // The peer closes its side.
-  void hangUp();
+  // The peer closes its side after delayMs of loop time: Close is raised from the loop, after the
+  // deliveries of the same moment that were scheduled before it.
+  void hangUp(int delayMs = 0);
   // Arrivals scheduled and not raised yet. A client that sends while one is owed has not waited
   // for the server's reply.
   int pendingDeliveries() const { return pending_; }
@@ -47,10 +49,12 @@ class ScriptedTcpSocket : public TcpSocket {
  private:
   forms::EventLoop& loop_;
   SocketState state_ = SocketState::Closed;
-  // Arrivals belong to one connection; a Close makes those still pending vanish.
+  // Events belong to one connection; a Close makes those still pending vanish.
   unsigned generation_ = 0;
   int pending_ = 0;
   std::vector<forms::EventLoop::TimerId> timers_;
+  // Runs the event from the loop after delayMs of loop time, unless the socket is gone by then.
+  void later(int delayMs, std::function<void(ScriptedTcpSocket&)> event);
   // Posted arrivals cannot be taken back from the loop; they find this cleared once the socket is gone.
   std::shared_ptr<ScriptedTcpSocket*> self_;
 };
