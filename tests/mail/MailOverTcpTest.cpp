@@ -5,7 +5,9 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ using testing::ServerProcess;
 const std::string kTimeOut = "SMTP Error! Time out";
 const std::string kWrongReply = "SMTP Error! Falscher Rückgabewert";
 const std::string kSent = "Nachricht verschickt !";
+const std::string kClosed = "SMTP Error! Verbindung getrennt";
 
 // Writes down both directions of the conversation on top of the real socket.
 class TappedSocket : public net::TcpSocket {
@@ -157,7 +160,8 @@ struct ScriptedCase {
   const char* timeout;
   std::string status;
   bool sent;
-  std::string received;
+  // Every byte the client sent, as the server read them; nothing where a reset loses some.
+  std::optional<std::string> received;
 };
 
 void PrintTo(const ScriptedCase& c, std::ostream* os) { *os << c.name; }
@@ -177,9 +181,20 @@ const ScriptedCase kScripted[] = {
      kSent, true, kEverything},
     {"SlowReplies", replaced(standardSteps(), 8, 1, {delay(1500), reply("354 go ahead\r\n")}), false, "20", kSent, true,
      kEverything},
-    {"ConnectionRefused", {}, true, "1", kTimeOut, false, ""},
-    {"ClosedAfterHelo", {reply("220 ready\r\n"), expect("HELO "), kClose}, false, "1", kTimeOut, false, kHelo},
-    {"ClosedBeforeTheGreeting", {kClose}, false, "1", kTimeOut, false, ""},
+    // A refused or closed connection ends the wait when the socket reports it: with the time-out at
+    // 20 s a wait that ran out would say "Time out".
+    {"ConnectionRefused", {}, true, "20", "SMTP Error! Verbindung abgelehnt", false, ""},
+    {"ClosedBeforeTheGreeting", {kClose}, false, "20", kClosed, false, ""},
+    {"ClosedAfterHelo", {reply("220 ready\r\n"), expect("HELO "), kClose}, false, "20", kClosed, false, kHelo},
+    {"ClosedAfterTheSender", replaced(standardSteps(), 4, 10, {kClose}), false, "20", kClosed, false, kHelo + kMailFrom},
+    {"ClosedAfterTheRecipient", replaced(standardSteps(), 6, 8, {kClose}), false, "20", kClosed, false,
+     kHelo + kMailFrom + kRcptTo},
+    {"ClosedAfterData", replaced(standardSteps(), 8, 6, {kClose}), false, "20", kClosed, false,
+     kHelo + kMailFrom + kRcptTo + kData},
+    {"ClosedInTheMiddleOfTheMessage", replaced(standardSteps(), 9, 5, {expect("From: "), kClose}), false, "20", kClosed,
+     false, std::nullopt},
+    {"ClosedAfterQuit", replaced(standardSteps(), 12, 2, {kClose}), false, "20", kClosed, false, kEverything},
+    {"ClosedHalfWayThroughAReply", {reply("22"), kClose}, false, "20", kClosed, false, ""},
     {"NoGreeting", {delay(3000), kExpectClose}, false, "1", kTimeOut, false, ""},
     {"RecipientRefused", replaced(standardSteps(), 6, 8, {reply("550 no such user\r\n"), kExpectClose}), false, "20",
      kWrongReply, false, kHelo + kMailFrom + kRcptTo},
@@ -216,7 +231,9 @@ TEST_P(ScriptedServerTest, EndsWithTheStatusResultAndBytesOfTheCase) {
   EXPECT_EQ(session.endCalls, c.sent ? 1 : 0);
   const std::string result = server.readLine();
   EXPECT_TRUE(testing::jsonOk(result)) << result;
-  EXPECT_EQ(withoutVaryingValues(testing::base64Decode(testing::jsonString(result, "received"))), c.received);
+  if (c.received) {
+    EXPECT_EQ(withoutVaryingValues(testing::base64Decode(testing::jsonString(result, "received"))), *c.received);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogues, ScriptedServerTest, ::testing::ValuesIn(kScripted),
@@ -237,6 +254,51 @@ TEST(ScriptedServer, CatchesAClientThatSendsBeforeTheReply) {
   const std::string result = server.readLine();
   EXPECT_FALSE(testing::jsonOk(result)) << result;
   EXPECT_NE(result.find("client sent before the reply"), std::string::npos) << result;
+}
+
+// A server that sends without end: the wait ends as a wrong reply as soon as the reply passes its
+// bound, the client closes, and neither the reply reader nor the socket ever holds more than its
+// bound. The server would send 64 MiB; the client cuts it off long before.
+TEST(ScriptedServer, AFloodIsCutOffWithinTheBounds) {
+  struct Case {
+    const char* name;
+    Steps steps;
+  };
+  const int kFlood = 64 << 20;
+  auto flood = [&](const std::string& text) {
+    return "[\"flood\", " + testing::jsonQuote(text) + ", " + std::to_string(kFlood) + "]";
+  };
+  const Case cases[] = {
+      {"LineWithoutEnd", {flood(std::string(4096, 'x'))}},
+      {"HugeMultiLineReply", {flood("220-" + std::string(60, 'y') + "\r\n")}},
+      {"AfterTheGreeting", {reply("220 ready\r\n"), expect("HELO "), flood("250-" + std::string(200, 'z') + "\r\n")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dialogue = "[";
+    for (const auto& s : c.steps) dialogue += (dialogue.size() > 1 ? ", " : "") + s;
+    ServerProcess server(ServerProcess::script("scripted_smtp_server.py"), {"--dialogue", dialogue + "]"});
+    Session session;
+    mailfenster& w = *session.mail;
+    w.Show();
+    w.Text1.userEdited("127.0.0.1:" + std::to_string(server.port()));
+    std::size_t largestReply = 0;
+    std::size_t largestInbox = 0;
+    auto arrival = w.Winsock1->onDataArrival;
+    w.Winsock1->onDataArrival = [&](std::int32_t n) {
+      largestInbox = std::max(largestInbox, w.Winsock1->BytesReceived());
+      arrival(n);
+      largestReply = std::max(largestReply, w.smtp.ReplyText().pending().size());
+    };
+    session.send();
+
+    EXPECT_EQ(w.Label7.Caption(), kWrongReply);
+    EXPECT_LE(largestReply, ReplyReader::kMaxBuffered);
+    // The socket stops reading at its limit; one read more may have come in on top of it.
+    EXPECT_LE(largestInbox, net::TcpSocket::kInboxLimit + 64 * 1024);
+    const std::string result = server.readLine();
+    EXPECT_NE(result.find("\"cut_off\": true"), std::string::npos) << result;
+  }
 }
 
 // --- aiosmtpd ---

@@ -67,6 +67,8 @@ class TcpSocket {
   virtual void SendData(std::string_view bytes) = 0;
   // Moves everything received so far into data, replacing its content.
   void GetData(std::string& data);
+  // The number of bytes received and not yet taken by GetData.
+  std::size_t BytesReceived() const { return inbox_.size(); }
   // Closes the connection whatever its state and drops unread data; the socket can connect again.
   virtual void Close() = 0;
 

@@ -4,7 +4,8 @@
 It plays one connection from a dialogue description (JSON, a list of steps) and is strict the way
 real servers are: a client that sends anything before the server's reply is complete fails the
 dialogue. It prints "PORT <n>" when it listens, and at the end one JSON line:
-{"ok": bool, "faults": [...], "received": "<base64 of every byte the client sent>"}.
+{"ok": bool, "faults": [...], "received": "<base64 of every byte the client sent>",
+ "flooded": <bytes written by flood steps>, "cut_off": <whether the client ended a flood>}.
 
 Steps:
   ["reply", "<text>"]                one write of the text (after the strictness check)
@@ -12,6 +13,8 @@ Steps:
   ["expect", "<prefix>"]             reads one CR LF line that must begin with the prefix
   ["expect_data"]                    reads a message up to CR LF "." CR LF
   ["delay", ms]                      waits, noting whatever arrives meanwhile
+  ["flood", "<text>", n]             writes the text again and again, n bytes at most, without reading;
+                                     it ends early when the client closes or resets the connection
   ["close"]                          closes the connection at once
   ["expect_close"]                   reads until the client closes; more data is a fault
 With --refuse it binds a port, prints it and closes it again, so nothing listens there.
@@ -39,6 +42,8 @@ class Dialogue:
         self.received = b""
         self.faults = []
         self.closed_by_peer = False
+        self.flooded = 0
+        self.cut_off = False
 
     def _recv_some(self, timeout):
         ready, _, _ = select.select([self.conn], [], [], max(0.0, timeout))
@@ -105,6 +110,21 @@ class Dialogue:
                     return
             elif kind == "delay":
                 self._drain(step[1] / 1000.0)
+            elif kind == "flood":
+                chunk = step[1].encode("utf-8")
+                self.conn.settimeout(max(0.1, deadline - time.monotonic()))
+                try:
+                    while self.flooded < step[2]:
+                        self.conn.sendall(chunk)
+                        self.flooded += len(chunk)
+                except (BrokenPipeError, ConnectionResetError):
+                    self.cut_off = True
+                    return
+                except socket.timeout:
+                    self.faults.append("the client stopped reading and stayed")
+                    return
+                finally:
+                    self.conn.settimeout(None)
             elif kind == "close":
                 return
             elif kind == "expect_close":
@@ -140,7 +160,7 @@ def main():
 
     steps = json.loads(args.dialogue)
     deadline = time.monotonic() + DEADLINE_S
-    faults, received = [], b""
+    faults, received, flooded, cut_off = [], b"", 0, False
     for _ in range(args.connections):
         listener.settimeout(max(0.1, deadline - time.monotonic()))
         try:
@@ -154,9 +174,12 @@ def main():
         conn.close()
         faults += dialogue.faults
         received += dialogue.received
+        flooded += dialogue.flooded
+        cut_off = cut_off or dialogue.cut_off
     listener.close()
     print(json.dumps({"ok": not faults, "faults": faults,
-                      "received": base64.b64encode(received).decode("ascii")}), flush=True)
+                      "received": base64.b64encode(received).decode("ascii"),
+                      "flooded": flooded, "cut_off": cut_off}), flush=True)
 
 
 if __name__ == "__main__":

@@ -49,8 +49,8 @@ SocketError GioTcpSocket::errorNumber(const GError* error) {
     case G_IO_ERROR_HOST_UNREACHABLE: return SocketError::HostUnreachable;
     case G_IO_ERROR_NETWORK_UNREACHABLE: return SocketError::NetworkUnreachable;
     case G_IO_ERROR_TIMED_OUT: return SocketError::TimedOut;
-    case G_IO_ERROR_CONNECTION_CLOSED:
-    case G_IO_ERROR_BROKEN_PIPE: return SocketError::ConnectionReset;
+    // The same number as G_IO_ERROR_BROKEN_PIPE: a reset or a write to a closed connection.
+    case G_IO_ERROR_CONNECTION_CLOSED: return SocketError::ConnectionReset;
     default: return SocketError::ConnectionAborted;
   }
 }
