@@ -18,7 +18,7 @@ class KeySource {
   virtual std::optional<ValueInfo> info(std::string_view name) {
     auto v = value(name);
     if (!v) return std::nullopt;
-    return ValueInfo{v->type, static_cast<DWORD>(v->data.size())};
+    return ValueInfo{v->type, v->size()};
   }
   // `name` is folded to lower case by the store.
   virtual std::optional<Value> value(std::string_view name) = 0;

@@ -84,6 +84,7 @@ LONG Registry::RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved
   if (data == nullptr) {
     const auto info = store_->valueInfo(open->root, open->path, name);
     if (!info) return ERROR_FILE_NOT_FOUND;
+    if (info->size > kMaxValueSize) return ERROR_INVALID_DATA;
     if (type) *type = info->type;
     if (dataSize) *dataSize = info->size;
     return ERROR_SUCCESS;
@@ -91,8 +92,9 @@ LONG Registry::RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved
 
   const auto value = store_->value(open->root, open->path, name);
   if (!value) return ERROR_FILE_NOT_FOUND;
+  const DWORD size = value->size();
+  if (size > kMaxValueSize) return ERROR_INVALID_DATA;
   if (type) *type = value->type;
-  const auto size = static_cast<DWORD>(value->data.size());
   if (*dataSize < size) {
     *dataSize = size;
     return ERROR_MORE_DATA;

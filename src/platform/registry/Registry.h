@@ -15,6 +15,10 @@ namespace velmora::registry {
 // passed to whoever reads the registry instead of being a global.
 class Registry {
  public:
+  // The largest value handed out, the classic registry's limit for one value. A store that holds
+  // or reports more is refused, so no caller ever sizes a buffer from such a size.
+  static constexpr DWORD kMaxValueSize = 1024 * 1024;
+
   explicit Registry(std::shared_ptr<Store> store);
   Registry(const Registry&) = delete;
   Registry& operator=(const Registry&) = delete;
@@ -33,6 +37,7 @@ class Registry {
   // With one, *dataSize is the buffer's size on entry and the data's size on return; a buffer too
   // small gives 234 and is left untouched. Bytes past the data's size are never written.
   // 0, 2 (no such value), 5 (the handle was opened without query rights), 6 (not an open handle),
+  // 13 (the store holds or reports a value larger than kMaxValueSize; nothing is returned),
   // 87 (reserved not null, or a buffer without a size), 234 (the buffer is too small).
   LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
                         DWORD* dataSize);

@@ -24,7 +24,7 @@ class Store {
   virtual std::optional<ValueInfo> valueInfo(HKEY root, std::string_view path, std::string_view name) {
     auto v = value(root, path, name);
     if (!v) return std::nullopt;
-    return ValueInfo{v->type, static_cast<DWORD>(v->data.size())};
+    return ValueInfo{v->type, v->size()};
   }
   virtual std::optional<Value> value(HKEY root, std::string_view path, std::string_view name) = 0;
 };

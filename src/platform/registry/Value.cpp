@@ -16,4 +16,9 @@ Value Value::dword(DWORD number) {
 
 Value Value::binary(std::vector<BYTE> bytes) { return Value{REG_BINARY, std::move(bytes)}; }
 
+DWORD Value::size() const {
+  constexpr std::size_t kLargest = static_cast<DWORD>(-1);
+  return static_cast<DWORD>(data.size() < kLargest ? data.size() : kLargest);
+}
+
 }  // namespace velmora::registry

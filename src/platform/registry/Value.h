@@ -20,6 +20,9 @@ struct Value {
   static Value dword(DWORD number);
   static Value binary(std::vector<BYTE> bytes);
 
+  // The size of the data, or the largest DWORD for data that does not fit into one.
+  DWORD size() const;
+
   bool operator==(const Value&) const = default;
 };
 

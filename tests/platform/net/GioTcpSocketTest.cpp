@@ -50,6 +50,12 @@ class LoopbackServer {
     g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(connection_)), bytes.data(), bytes.size(),
                               nullptr, nullptr, nullptr);
   }
+  // Writes from the loop, for more than the peer reads at once.
+  void writeAsync(const std::string& bytes) {
+    pendingWrite_ = bytes;
+    g_output_stream_write_all_async(g_io_stream_get_output_stream(G_IO_STREAM(connection_)), pendingWrite_.data(),
+                                    pendingWrite_.size(), G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr);
+  }
   void closeConnection() { g_io_stream_close(G_IO_STREAM(connection_), nullptr, nullptr); }
 
   int port = 0;
@@ -83,6 +89,7 @@ class LoopbackServer {
   }
 
   GSocketListener* listener_ = nullptr;
+  std::string pendingWrite_;
   GSocketConnection* connection_ = nullptr;
   char buffer_[65536];
   bool alive_ = true;
@@ -132,12 +139,21 @@ TEST_F(GioTcpSocketTest, ConnectsSendsInOrderAndRaisesArrivalsFromTheLoop) {
   EXPECT_EQ(blocks.back(), "250 Grüße\r\n");
 }
 
-TEST_F(GioTcpSocketTest, ThePeerClosingShowsInTheState) {
+TEST_F(GioTcpSocketTest, ThePeerClosingRaisesCloseAfterTheLastData) {
   GioTcpSocket s("Winsock1");
+  std::vector<std::string> events;
+  s.onDataArrival = [&](std::int32_t) {
+    std::string block;
+    s.GetData(block);
+    events.push_back("data " + block);
+  };
+  s.onClose = [&] { events.push_back(s.State() == SocketState::Closing ? "close" : "close in a wrong state"); };
   connect(s, server.port);
   ASSERT_TRUE(awaitLoop([&] { return server.accepted_ && s.State() == SocketState::Connected; }));
+  server.write("221 bye\r\n");
   server.closeConnection();
-  ASSERT_TRUE(awaitLoop([&] { return s.State() == SocketState::Closing; }));
+  ASSERT_TRUE(awaitLoop([&] { return events.size() == 2; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"data 221 bye\r\n", "close"}));
   s.Close();
   EXPECT_EQ(s.State(), SocketState::Closed);
 }
@@ -150,11 +166,19 @@ TEST(GioTcpSocketRefused, ARefusedConnectionEndsInTheErrorState) {
   }
   GioTcpSocket s("Winsock1");
   bool arrived = false;
+  std::vector<SocketError> errors;
+  std::vector<SocketState> statesAtError;
   s.onDataArrival = [&](std::int32_t) { arrived = true; };
+  s.onError = [&](SocketError number, const std::string&) {
+    errors.push_back(number);
+    statesAtError.push_back(s.State());
+  };
   s.setRemoteHost("127.0.0.1");
   s.setRemotePort(port);
   s.Connect();
-  ASSERT_TRUE(awaitLoop([&] { return s.State() == SocketState::Error; }));
+  ASSERT_TRUE(awaitLoop([&] { return !errors.empty(); }));
+  EXPECT_EQ(errors, std::vector<SocketError>{SocketError::ConnectionRefused});
+  EXPECT_EQ(statesAtError, std::vector<SocketState>{SocketState::Error});
   EXPECT_FALSE(arrived);
   // A closed socket connects again.
   s.Close();
@@ -197,6 +221,60 @@ TEST_F(GioTcpSocketTest, TheOwnerMayDestroyTheSocketInsideItsArrivalHandler) {
   server.write("250 b\r\n");
   ASSERT_TRUE(awaitLoop([&] { return server.peerClosed; }));
   EXPECT_EQ(arrivals, 1);
+}
+
+// What GIO reports becomes the Error event's number; the status line is chosen from it. A failed
+// name lookup is not provoked for real: it would ask the network's name service.
+TEST(GioTcpSocketErrors, GioFailuresBecomeTheClassicNumbers) {
+  struct Case {
+    GQuark domain;
+    int code;
+    SocketError number;
+  };
+  const Case cases[] = {
+      {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, SocketError::ConnectionRefused},
+      {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, SocketError::HostNotFound},
+      {G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE, SocketError::HostNotFound},
+      {G_IO_ERROR, G_IO_ERROR_HOST_NOT_FOUND, SocketError::HostNotFound},
+      {G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE, SocketError::HostUnreachable},
+      {G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE, SocketError::NetworkUnreachable},
+      {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, SocketError::TimedOut},
+      {G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, SocketError::ConnectionReset},
+      {G_IO_ERROR, G_IO_ERROR_FAILED, SocketError::ConnectionAborted},
+      {G_FILE_ERROR, G_FILE_ERROR_NOENT, SocketError::ConnectionAborted},
+  };
+  for (const auto& c : cases) {
+    GError* error = g_error_new_literal(c.domain, c.code, "x");
+    EXPECT_EQ(GioTcpSocket::errorNumber(error), c.number) << g_quark_to_string(c.domain) << " " << c.code;
+    g_error_free(error);
+  }
+}
+
+// A peer that sends more than the socket keeps: reading stops at the limit until GetData takes
+// what is kept, and nothing is lost.
+TEST_F(GioTcpSocketTest, ReadingStopsAtTheInboxLimitUntilGetDataTakesIt) {
+  GioTcpSocket s("Winsock1");
+  int arrivals = 0;
+  s.onDataArrival = [&](std::int32_t) { ++arrivals; };  // leaves everything in the socket
+  connect(s, server.port);
+  ASSERT_TRUE(awaitLoop([&] { return server.accepted_ && s.State() == SocketState::Connected; }));
+  const std::string flood(4 * TcpSocket::kInboxLimit, 'x');
+  server.writeAsync(flood);
+  ASSERT_TRUE(awaitLoop([&] { return s.BytesReceived() >= TcpSocket::kInboxLimit; }));
+  // Let whatever else is ready run: the socket does not read on.
+  const int before = arrivals;
+  for (int i = 0; i < 100; ++i) g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(arrivals, before);
+  EXPECT_LT(s.BytesReceived(), TcpSocket::kInboxLimit + 64 * 1024);
+  std::string all;
+  s.onDataArrival = [&](std::int32_t) {
+    std::string block;
+    s.GetData(block);
+    all += block;
+  };
+  s.GetData(all);
+  ASSERT_TRUE(awaitLoop([&] { return all.size() == flood.size(); }));
+  EXPECT_EQ(all, flood);
 }
 
 TEST(GioTcpSocketCalls, CallsThatTheControlRefuseFailAtOnce) {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,54 @@ TEST_F(RegistryHandlesTest, MalformedCallsAreRefused) {
   EXPECT_EQ(buffer[0], kUntouched);
   // Asking only whether a value exists needs neither buffer nor size.
   EXPECT_EQ(registry.RegQueryValueExA(key, "Number", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(registry.RegCloseKey(key), ERROR_SUCCESS);
+}
+
+// A store that reports whatever size it is told, as a faulty or hostile source might.
+class ReportingStore : public MemoryStore {
+ public:
+  DWORD reported = 0;
+  std::optional<ValueInfo> valueInfo(HKEY, std::string_view, std::string_view) override {
+    return ValueInfo{REG_BINARY, reported};
+  }
+};
+
+TEST(RegistryValueSizes, ASizeBeyondTheBoundIsRefusedBeforeAnyoneSizesABufferFromIt) {
+  auto store = std::make_shared<ReportingStore>();
+  store->setValue(HKEY_LOCAL_MACHINE, "Software\\Velmora", "Large",
+                  Value::binary(std::vector<BYTE>(Registry::kMaxValueSize + 1, 7)));
+  store->setValue(HKEY_LOCAL_MACHINE, "Software\\Velmora", "Largest",
+                  Value::binary(std::vector<BYTE>(Registry::kMaxValueSize, 7)));
+  Registry registry{store};
+  HKEY key = 0;
+  ASSERT_EQ(registry.RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Velmora", 0, KEY_READ, &key), ERROR_SUCCESS);
+
+  struct Case {
+    DWORD reported;
+    LONG code;
+    DWORD size;  // *dataSize afterwards
+  };
+  const Case sizeQueries[] = {
+      {Registry::kMaxValueSize, ERROR_SUCCESS, Registry::kMaxValueSize},
+      {Registry::kMaxValueSize + 1, ERROR_INVALID_DATA, 0x5A5A},
+      {0xFFFFFFFF, ERROR_INVALID_DATA, 0x5A5A},
+  };
+  for (const auto& c : sizeQueries) {
+    store->reported = c.reported;
+    DWORD size = 0x5A5A;
+    EXPECT_EQ(registry.RegQueryValueExA(key, "Large", nullptr, nullptr, nullptr, &size), c.code) << c.reported;
+    EXPECT_EQ(size, c.size) << c.reported;
+  }
+
+  // Reading the data: a value past the bound is refused whatever buffer is offered.
+  std::vector<BYTE> buffer(Registry::kMaxValueSize + 16, kUntouched);
+  DWORD size = static_cast<DWORD>(buffer.size());
+  EXPECT_EQ(registry.RegQueryValueExA(key, "Large", nullptr, nullptr, buffer.data(), &size), ERROR_INVALID_DATA);
+  EXPECT_EQ(size, buffer.size());
+  EXPECT_EQ(buffer.front(), kUntouched);
+  EXPECT_EQ(registry.RegQueryValueExA(key, "Largest", nullptr, nullptr, buffer.data(), &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, Registry::kMaxValueSize);
+  EXPECT_EQ(buffer.front(), 7);
   EXPECT_EQ(registry.RegCloseKey(key), ERROR_SUCCESS);
 }
 
