@@ -162,6 +162,11 @@ void frmAbout::initialiseControls() {
         comic(9.75f, true));
   label(Label4, "Wanna contact me?", 120, 240, 3855, 375, kGreen, comic(9.75f, true));
 
+  // Each option mark is named by the label beneath it; the small mail link opens the large one
+  // under the pointer, which a screen reader's click reaches the same way.
+  for (int i = 0; i < 5; ++i) options[i]->setAccessibleLabel(*optionLabels[i]);
+  Label8.setAccessibleRole(AccessibleRole::Link);
+
   int tab = 0;
   for (Control* c : std::initializer_list<Control*>{&cmdOK, &picIcon, &cmdSysInfo, &Command1, &Command2, &Option1,
                                                     &Option2, &Option3, &Option4, &Option5})

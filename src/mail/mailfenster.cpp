@@ -105,6 +105,18 @@ mailfenster::mailfenster(Application& app, const Services& services)
   Label7.setBackColor(colors::kBlack);
   Label7.Move(3480, 120, 3495, 255);
 
+  // What a screen reader says: each box by the strip behind it, the status line as it changes.
+  Text1.setAccessibleLabel(Label1);
+  Text2.setAccessibleLabel(Label2);
+  Text3.setAccessibleLabel(Label3);
+  Text4.setAccessibleLabel(Label4);
+  Text5.setAccessibleLabel(Label5);
+  Text6.setAccessibleLabel(Label6);
+  Text7.setAccessibleName("Nachricht");
+  Text8.setAccessibleName("Zeitlimit in Sekunden");
+  ProgressBar1.setAccessibleName("Sendefortschritt");
+  Label7.setAccessibleRole(AccessibleRole::StatusLine);
+
   // The design texts above are not changes; the handlers are connected only now.
   Text8.onChange = [this] { Text8_Change(); };
   Command1.onClick = [this] { Command1_Click(); };

@@ -159,6 +159,19 @@ void Velmora::initialiseControls() {
 
   place(Picture3, 8640, 120, 1560, 360, "logo");
   Picture3.setBorderStyle(BorderStyle::FixedSingle);
+
+  // What a screen reader says where no caption or tooltip says it; the other picture buttons are
+  // named by their tooltips.
+  mail.setAccessibleName("Email schreiben");
+  skins.setAccessibleName("Skins und Info");
+  Picture13.setAccessibleName("Beenden");
+  Picture3.setAccessibleName("Velmora-Logo");
+  Text1.setAccessibleName("Adresse");
+  Text2.setAccessibleName("empfangene Bytes");
+  Text3.setAccessibleName("gesendete Bytes");
+  Text4.setAccessibleName("Verbindungsgeschwindigkeit");
+  Text5.setAccessibleName("Übertragungsrate: Durchschnitt und aktuell");
+  Command2.setAccessibleName("Statistik zurücksetzen");
 }
 
 void Velmora::Form_Load() {

@@ -57,6 +57,8 @@ info::info(Application& app, PageSource& page)
     f.box.setMultiLine(true);
     f.box.setBackColor(kGreen);
     f.box.setForeColor(colors::kWindowText);
+    // A screen reader names each box by the heading above it.
+    f.box.setAccessibleLabel(f.frame);
   }
 
   Command2.Move(480, 3360, 2535, 315);

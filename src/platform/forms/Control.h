@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/Peers.h"
 #include "platform/forms/Types.h"
 
@@ -83,6 +85,16 @@ class Control {
   int TabIndex() const { return tabIndex_; }
   void setTabIndex(int i) { tabIndex_ = i; changed(Property::Focus); }
 
+  // What a screen reader is told, where the control's kind, caption and tooltip do not say it
+  // (describeForAccessibility). Set by the window's constructor, before the window is loaded.
+  const std::string& accessibleName() const { return accessibleName_; }
+  void setAccessibleName(std::string name) { accessibleName_ = std::move(name); }
+  // Named by that control's caption: the label beside a text box or under an option mark.
+  const Control* accessibleLabel() const { return accessibleLabel_; }
+  void setAccessibleLabel(const Control& label) { accessibleLabel_ = &label; }
+  const std::optional<AccessibleRole>& accessibleRole() const { return accessibleRole_; }
+  void setAccessibleRole(AccessibleRole role) { accessibleRole_ = role; }
+
   // Events; the window's code connects its handlers here.
   MouseHandler onMouseDown;
   MouseHandler onMouseUp;
@@ -120,6 +132,9 @@ class Control {
   Font font_;
   std::string toolTip_;
   int tabIndex_ = -1;
+  std::string accessibleName_;
+  const Control* accessibleLabel_ = nullptr;
+  std::optional<AccessibleRole> accessibleRole_;
   std::unique_ptr<ControlPeer> peer_;
 };
 

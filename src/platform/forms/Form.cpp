@@ -190,6 +190,26 @@ void Form::pointerCaptureLost() {
   c->raiseMouseUp(eventFor(*c, capturedButton_, lastX_, lastY_));
 }
 
+bool Form::assistedPress(const Control& control) {
+  if (tornDown_ || captured_ || !enabledThroughContainers(&control)) return false;
+  const Twips x = control.absoluteLeft() + control.Width() / 2;
+  const Twips y = control.absoluteTop() + control.Height() / 2;
+  if (controlAt(x, y) != &control) return false;
+  // The pointer comes over the control before it presses, as the mouse's does; a move handler
+  // may change what lies there (a link that grows under the pointer).
+  pointerMoved(x, y);
+  assistedPoint_.emplace(x, y);
+  pointerPressed(MouseButton::Left, x, y);
+  return true;
+}
+
+void Form::assistedRelease() {
+  if (!assistedPoint_) return;
+  const auto [x, y] = *assistedPoint_;
+  assistedPoint_.reset();
+  pointerReleased(MouseButton::Left, x, y);
+}
+
 void Form::pointerMoved(Twips x, Twips y) {
   if (tornDown_) return;
   lastX_ = x;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/Control.h"
@@ -106,6 +107,13 @@ class Form {
   // the pressed control gets its release where the pointer was last seen, without a click, so that
   // every press is followed by a release and the form takes presses again.
   void pointerCaptureLost();
+  // Assistive technology's click on a windowless control, in two steps so that a pressed state can
+  // show in between: the pointer goes to the control's middle and the primary button goes down
+  // there; the release lets it up at the same place, and the click follows as for the mouse.
+  // Returns false, doing nothing, where the mouse could not press the control (hidden, covered,
+  // disabled, or a button already held).
+  bool assistedPress(const Control& control);
+  void assistedRelease();
   // Enter and Esc; returns whether a button took the key.
   bool keyPressed(Key key);
   void focusMoved(Control* control);
@@ -156,6 +164,7 @@ class Form {
   Control* captured_ = nullptr;
   MouseButton capturedButton_ = MouseButton::Left;
   Twips lastX_ = 0, lastY_ = 0;
+  std::optional<std::pair<Twips, Twips>> assistedPoint_;
   std::unique_ptr<FormPeer> peer_;
   std::function<void()> unloader_;
 };

@@ -4,8 +4,10 @@
 
 #include <optional>
 
+#include "platform/gtk/CanvasAccessible.h"
 #include "platform/gtk/Geometry.h"
 #include "platform/gtk/Painter.h"
+#include "platform/gtk/WindowlessPeer.h"
 
 namespace velmora::gtk {
 
@@ -34,7 +36,11 @@ bool enabledThroughContainers(const Control* c) {
 
 }  // namespace
 
-Canvas::Canvas(Form& form, PictureCache& pictures) : form_(&form), pictures_(pictures) {
+// A type of its own, so that its accessibles are of a type of their own: they list the drawn
+// controls as their children.
+Canvas::Canvas(Form& form, PictureCache& pictures)
+    : Glib::ObjectBase("VelmoraCanvas"), form_(&form), pictures_(pictures) {
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_GET_CLASS(gobj()), CanvasAccessible::type());
   set_has_window(false);
   set_has_tooltip(true);
   signal_query_tooltip().connect(sigc::mem_fun(*this, &Canvas::onQueryTooltip), false);
@@ -72,6 +78,7 @@ void Canvas::on_unrealize() {
 
 void Canvas::on_map() {
   Gtk::DrawingArea::on_map();
+  tellDrawnControls();
   // Lowest of its siblings, so that every widget's own input window lies above it.
   if (input_) {
     input_->show_unraised();
@@ -82,6 +89,14 @@ void Canvas::on_map() {
 void Canvas::on_unmap() {
   if (input_) input_->hide();
   Gtk::DrawingArea::on_unmap();
+  tellDrawnControls();
+}
+
+void Canvas::tellDrawnControls() {
+  // What the controls drawn here show on the screen follows the canvas's own state.
+  if (!form_) return;
+  for (const Control* c : form_->controls())
+    if (auto* peer = dynamic_cast<WindowlessPeer*>(c->peer())) peer->canvasMappedOrUnmapped();
 }
 
 void Canvas::on_size_allocate(Gtk::Allocation& allocation) {

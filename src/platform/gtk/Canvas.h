@@ -20,6 +20,7 @@ class Canvas : public Gtk::DrawingArea {
 
   // The form is going away: draw nothing more of it and hand it no more input.
   void detach() { form_ = nullptr; }
+  forms::Form* form() const { return form_; }
 
  protected:
   void on_realize() override;
@@ -33,6 +34,7 @@ class Canvas : public Gtk::DrawingArea {
   bool on_motion_notify_event(GdkEventMotion* event) override;
 
  private:
+  void tellDrawnControls();
   bool onGrabBroken(GdkEventGrabBroken* event);
   bool onQueryTooltip(int x, int y, bool keyboardTooltip, const Glib::RefPtr<Gtk::Tooltip>& tooltip);
 

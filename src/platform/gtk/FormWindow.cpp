@@ -100,6 +100,7 @@ void FormWindow::sync(Property what) {
         // The peers were attached one by one after their creation; now the order is complete, and
         // GTK gives the first control in it the focus when the window maps.
         updateFocusChain();
+        describeWidgets();
         window_->show();
         // Access keys show underlined all the time, as they do on the classic forms.
         window_->property_mnemonics_visible() = true;
@@ -342,6 +343,18 @@ void FormWindow::paintNow(const PixelRect& r) {
   gdk_window_end_draw_frame(gw->gobj(), context);
   cairo_region_destroy(region);
   gdk_display_flush(gw->get_display()->gobj());
+}
+
+void FormWindow::describeWidgets() {
+  if (destroyed_) return;
+  for (const Control* c : form_.controls())
+    if (auto* peer = dynamic_cast<WidgetPeer*>(c->peer())) peer->describeForAssistiveTechnology();
+}
+
+AtkObject* FormWindow::accessibleOf(const Control& control) const {
+  if (AtkObject* drawn = WindowlessPeer::accessibleOf(control)) return drawn;
+  auto* peer = dynamic_cast<WidgetPeer*>(control.peer());
+  return peer && peer->innerWidget() ? gtk_widget_get_accessible(peer->innerWidget()->gobj()) : nullptr;
 }
 
 Gtk::Widget* FormWindow::widgetOf(const Control& control) const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <atk/atk.h>
 #include <gtkmm/window.h>
 
 #include "platform/forms/Form.h"
@@ -45,6 +46,12 @@ class FormWindow : public forms::FormPeer {
   // Redraws that part of the client area later, or at once.
   void invalidate(const PixelRect& r);
   void paintNow(const PixelRect& r);
+
+  // Gives the widget controls the names and labels the runtime describes for them, now that the
+  // controls that label them have peers too.
+  void describeWidgets();
+  // The accessibility object of any control with a peer.
+  AtkObject* accessibleOf(const forms::Control& control) const;
 
   // The widget that shows a control (the placed one), or null for a windowless control.
   Gtk::Widget* widgetOf(const forms::Control& control) const;

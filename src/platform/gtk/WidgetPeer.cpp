@@ -3,6 +3,7 @@
 
 #include <glibmm/main.h>
 
+#include "platform/gtk/AccessKey.h"
 #include "platform/gtk/ClientArea.h"
 #include "platform/gtk/Colors.h"
 #include "platform/gtk/DeleteLater.h"
@@ -156,6 +157,21 @@ std::string WidgetPeer::fontDeclaration() const { return Fonts::css(control_.fon
 
 void WidgetPeer::repaintNow() {
   if (outer_ && outer_->get_visible()) window_.paintNow(rectOf(control_));
+}
+
+void WidgetPeer::describeForAssistiveTechnology() {
+  if (!inner_ || (control_.accessibleName().empty() && !control_.accessibleLabel())) return;
+  AtkObject* object = gtk_widget_get_accessible(inner_->gobj());
+  const AccessibleDescription d = describeForAccessibility(control_);
+  const std::string name = d.nameMarksAccessKey ? AccessKey::parse(d.name).text : d.name;
+  const char* shown = atk_object_get_name(object);
+  if (!shown || name != shown) atk_object_set_name(object, name.c_str());
+  if (const Control* label = control_.accessibleLabel()) {
+    if (AtkObject* target = window_.accessibleOf(*label)) {
+      atk_object_add_relationship(object, ATK_RELATION_LABELLED_BY, target);
+      atk_object_add_relationship(target, ATK_RELATION_LABEL_FOR, object);
+    }
+  }
 }
 
 void WidgetPeer::setFocus() {

@@ -25,6 +25,9 @@ class WidgetPeer : public forms::ControlPeer {
   void sync(forms::Property what) override;
   void repaintNow() override;
   void setFocus() override;
+  // Puts the name and the label the runtime describes for the control on its widget's
+  // accessibility object; the widget's own name stays where the control has neither.
+  void describeForAssistiveTechnology();
 
   // The placed widget, and the one inside it that takes the focus and the look.
   Gtk::Widget* widget() const { return outer_; }

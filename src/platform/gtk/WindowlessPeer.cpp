@@ -1,6 +1,7 @@
 #include "platform/gtk/WindowlessPeer.h"
 
 #include "platform/forms/Control.h"
+#include "platform/gtk/ControlAccessible.h"
 #include "platform/gtk/FormWindow.h"
 #include "platform/gtk/Painter.h"
 
@@ -15,6 +16,17 @@ WindowlessPeer::WindowlessPeer(FormWindow& window, Control& control)
 
 WindowlessPeer::~WindowlessPeer() { window_.invalidate(drawn_); }
 
+AtkObject* WindowlessPeer::accessibleOf(const Control& control) {
+  auto* peer = dynamic_cast<WindowlessPeer*>(control.peer());
+  if (!peer) return nullptr;
+  if (!peer->accessible_) peer->accessible_ = std::make_unique<ControlAccessible>(peer->control_, peer->window_);
+  return peer->accessible_->object();
+}
+
+void WindowlessPeer::canvasMappedOrUnmapped() {
+  if (accessible_) accessible_->changed(Property::Visible);
+}
+
 void WindowlessPeer::sync(Property what) {
   const PixelRect now = Painter::bounds(control_);
   window_.invalidate(drawn_);
@@ -23,6 +35,9 @@ void WindowlessPeer::sync(Property what) {
   // A container takes its contents along when it moves, hides, shows or is disabled.
   if (what == Property::Visible || what == Property::Geometry || what == Property::Enabled)
     window_.refreshDescendants(control_, what);
+  if (accessible_) accessible_->changed(what);
+  // A label names the text box or option mark beside it.
+  if (what == Property::Caption) window_.describeWidgets();
 }
 
 void WindowlessPeer::repaintNow() {

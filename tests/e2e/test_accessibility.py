@@ -1,0 +1,291 @@
+"""The real program as a screen reader meets it, over the accessibility bus (AT-SPI): each
+window's tree of roles, names and states against a table, the picture buttons pressed through
+their click action ("Startseite", then "zurück" once it is enabled), a background chosen through
+the "BG 3" radio button, text boxes labelled by the strips beside them.
+
+Real: the program, GTK and its accessibility bridge, WebKitGTK, the session bus and the
+accessibility bus (dbus-run-session and at-spi2-core, started by the test command), Debian's
+pyatspi, a local HTTP server on 127.0.0.1. Nothing is faked. Waits poll with a watchdog.
+"""
+
+import os
+import subprocess
+import tempfile
+
+import pyatspi
+
+import driver
+
+PAGES = {
+    "/one.html": "<html><head><title>First page</title></head><body>one</body></html>",
+    "/two.html": "<html><head><title>Second page</title></head><body>two</body></html>",
+}
+
+SENSITIVE, SHOWING, CHECKED = pyatspi.STATE_SENSITIVE, pyatspi.STATE_SHOWING, pyatspi.STATE_CHECKED
+
+# The drawn controls of each window in reading order: role, name (a trailing * matches any
+# ending), whether it is sensitive and whether it is showing; a panel's contents follow it, indented.
+MAIN_DRAWN = [
+    ("push button", "zurück", False, True),
+    ("push button", "vor", False, True),
+    ("push button", "stop", True, True),
+    ("push button", "aktualisieren", False, True),
+    ("push button", "Startseite", True, True),
+    ("push button", "suchen", True, True),
+    ("push button", "Info", True, True),
+    ("push button", "Email schreiben", True, True),
+    ("image", "Velmora-Logo", True, True),
+    ("push button", "Skins und Info", True, True),
+    ("push button", "Beenden", True, True),
+]
+MAIN_WIDGETS = [("text", "Adresse"), ("push button", "go"), ("text", "empfangene Bytes"),
+                ("text", "gesendete Bytes"), ("text", "Verbindungsgeschwindigkeit"),
+                ("text", "Übertragungsrate: Durchschnitt und aktuell"), ("push button", "Statistik zurücksetzen")]
+
+ABOUT_DRAWN = [
+    ("label", "Velmora", True, True),
+    ("label", "by Orvanek", True, True),
+    ("label", "Version:  1.4", True, True),
+    ("panel", "Contact", True, False),
+    ("  label", "Wanna contact me?", True, False),
+    ("  label", "My ICQ UIN: -+> *", True, False),
+    ("  link", "mail", True, False),
+    ("  label", "or you can send a", True, False),
+    ("  link", "mail", True, False),
+    ("panel", "Skin-Browser", True, True),
+    ("  label", "ATTENTION!", True, True),
+    ("  label", "Make sure that the five JPG files *", True, True),
+    ("  label", "BG 1", True, True),
+    ("  label", "BG 2", True, True),
+    ("  label", "BG 3", True, True),
+    ("  label", "BG 4", True, True),
+    ("  label", "BG 5", True, True),
+]
+ABOUT_WIDGETS = [("push button", "OK"), ("push button", "Contact..."), ("push button", "System Info...")] + [
+    ("radio button", f"BG {n}") for n in range(1, 6)]
+
+MAIL_DRAWN = [
+    ("panel", "Sender", True, True),
+    ("  label", "SMTP", True, True),
+    ("  label", "Name", True, True),
+    ("  label", "Email", True, True),
+    ("status bar", "Status", True, True),
+    ("panel", "Empfänger", True, True),
+    ("  label", "Name", True, True),
+    ("  label", "Email", True, True),
+    ("panel", "", True, True),
+    ("  label", "Thema", True, True),
+]
+# Text boxes by name, with the strip that labels them and the panel the strip lies on.
+MAIL_LABELLED = [("SMTP", "Sender"), ("Name", "Sender"), ("Email", "Sender"), ("Name", "Empfänger"),
+                 ("Email", "Empfänger"), ("Thema", "")]
+MAIL_WIDGETS = [("text", "Nachricht"), ("text", "Zeitlimit in Sekunden"), ("push button", "Email Senden"),
+                ("progress bar", "Sendefortschritt")]
+
+INFO_DRAWN = [
+    ("panel", "Site's Title", True, True),
+    ("panel", "URL entered", True, True),
+    ("panel", "Location URL", True, True),
+]
+INFO_LABELLED = [("Site's Title", ""), ("URL entered", ""), ("Location URL", "")]
+INFO_WIDGETS = [("push button", "Refresh"), ("push button", "Close")]
+
+
+def children(acc):
+    return [acc.getChildAtIndex(i) for i in range(acc.childCount)]
+
+
+def descendants(acc, depth=3):
+    """Widgets below a window, a few levels deep: the web view's page is not walked."""
+    for child in children(acc):
+        yield child
+        if depth > 1 and child.getRoleName() in ("panel", "scroll pane", "filler"):
+            yield from descendants(child, depth - 1)
+
+
+def has(acc, state):
+    return acc.getState().contains(state)
+
+
+class Screen:
+    """The program's windows on the accessibility bus."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.app = driver.wait_for("the program on the accessibility bus", self._find_app)
+
+    def _find_app(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in children(desktop):
+            if app is not None and app.get_process_id() == self.pid:
+                return app
+        return None
+
+    def fresh(self):
+        # Nothing read before may stand for what the program shows now.
+        self.app.clear_cache()
+        return self.app
+
+    def window(self, name):
+        def find():
+            for w in children(self.fresh()):
+                if w.name == name and has(w, SHOWING):
+                    return w
+            return None
+        return driver.wait_for(f"the window {name!r} on the accessibility bus", find)
+
+    def canvas(self, window):
+        client = children(window)[0]
+        return next(c for c in children(client) if c.getRoleName() == "filler")
+
+    def named(self, window, role, name):
+        for acc in descendants(window):
+            if acc.getRoleName() == role and acc.name == name:
+                return acc
+        raise driver.Failure(f"no {role} named {name!r} in {window.name!r}")
+
+
+def drawn_table(canvas):
+    rows = []
+    for acc in children(canvas):
+        rows.append((acc.getRoleName(), acc.name, has(acc, SENSITIVE), has(acc, SHOWING)))
+        for inner in children(acc):
+            rows.append(("  " + inner.getRoleName(), inner.name, has(inner, SENSITIVE), has(inner, SHOWING)))
+    return rows
+
+
+def check_drawn(window, screen, expected):
+    rows = drawn_table(screen.canvas(window))
+    matches = len(rows) == len(expected) and all(
+        got[0] == want[0] and got[2:] == want[2:] and
+        (got[1].startswith(want[1][:-1]) if want[1].endswith("*") else got[1] == want[1])
+        for got, want in zip(rows, expected))
+    if not matches:
+        raise driver.Failure(f"{window.name!r} reads\n  " + "\n  ".join(map(str, rows)) +
+                             "\ninstead of\n  " + "\n  ".join(map(str, expected)))
+
+
+def check_widgets(window, screen, expected):
+    for role, name in expected:
+        screen.named(window, role, name)
+
+
+def check_labelled(window, role, expected):
+    """Each text box's (or option mark's) labelled-by relation leads to the label of its name, on
+    the panel named."""
+    texts = [acc for acc in descendants(window) if acc.getRoleName() == role]
+    seen = []
+    for acc in texts:
+        for relation in acc.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                target = relation.getTarget(0)
+                if acc.name != target.name:
+                    raise driver.Failure(f"a {role} named {acc.name!r} is labelled by {target.name!r}")
+                seen.append((target.name, target.parent.name if target.parent.getRoleName() == "panel" else ""))
+    if sorted(seen) != sorted(expected):
+        raise driver.Failure(f"{window.name!r}: {role}s labelled by {sorted(seen)}, not {sorted(expected)}")
+
+
+def click(acc):
+    action = acc.queryAction()
+    if action.nActions < 1 or action.getName(0) != "click":
+        raise driver.Failure(f"{acc.name!r} offers no click")
+    return action.doAction(0)
+
+
+def enter_address(screen, main, address):
+    box = screen.named(main, "text", "Adresse")
+    box.queryEditableText().setTextContents(address)
+    driver.wait_for("the address in the box", lambda: box.queryText().getText(0, -1) == address)
+    click(screen.named(main, "push button", "go"))
+
+
+def bottom_strip(window):
+    """The background below the view: a strip along the bottom of the main window."""
+    x, y, w, h = window.geometry()
+    shot = subprocess.run(["import", "-window", "root", "-crop", f"{w - 40}x12+{x + 20}+{y + h - 24}", "-depth", "8",
+                           "rgb:-"], capture_output=True).stdout
+    return shot
+
+
+def differing_share(a, b):
+    pixels = min(len(a), len(b)) // 3
+    differing = sum(1 for i in range(pixels) if max(abs(a[3 * i + k] - b[3 * i + k]) for k in range(3)) > 24)
+    return differing / max(pixels, 1)
+
+
+def test(binary):
+    with tempfile.TemporaryDirectory() as home, driver.http_server(PAGES) as host:
+        env = {"HOME": home, "XDG_CONFIG_HOME": f"{home}/config", "XDG_DATA_HOME": f"{home}/data",
+               "XDG_CACHE_HOME": f"{home}/cache"}
+        browser = driver.Browser(binary, extra_env=env)
+        try:
+            screen = Screen(browser.proc.pid)
+            main = screen.window("Velmora")
+            check_drawn(main, screen, MAIN_DRAWN)
+            check_widgets(main, screen, MAIN_WIDGETS)
+            canvas = screen.canvas(main)
+            back = next(c for c in children(canvas) if c.name == "zurück")
+            if click(back):
+                raise driver.Failure("the disabled back button took a click")
+
+            # Home, through the action, as the mouse's click would.
+            click(next(c for c in children(canvas) if c.name == "Startseite"))
+            driver.wait_for("the home page", lambda: screen.window("Velmora  -  Velmora Startseite"))
+            enter_address(screen, screen.window("Velmora  -  Velmora Startseite"), f"http://{host}/one.html")
+            screen.window("Velmora  -  First page")
+            enter_address(screen, screen.window("Velmora  -  First page"), f"http://{host}/two.html")
+            main = screen.window("Velmora  -  Second page")
+            canvas = screen.canvas(main)
+            back = driver.wait_for("the back button enabled",
+                                   lambda: next((c for c in children(screen.canvas(screen.window(
+                                       "Velmora  -  Second page"))) if c.name == "zurück" and has(c, SENSITIVE)), None))
+            if not click(back):
+                raise driver.Failure("the enabled back button refused the click")
+            main = screen.window("Velmora  -  First page")
+
+            # The skin chooser: "BG 3" through its radio button.
+            x_main = driver.wait_window("Velmora  -  First page")
+            before = bottom_strip(x_main)
+            click(next(c for c in children(screen.canvas(main)) if c.name == "Skins und Info"))
+            about = screen.window("About Velmora")
+            check_drawn(about, screen, ABOUT_DRAWN)
+            check_widgets(about, screen, ABOUT_WIDGETS)
+            check_labelled(about, "radio button", [(f"BG {n}", "Skin-Browser") for n in range(1, 6)])
+            radios = [screen.named(about, "radio button", f"BG {n}") for n in range(1, 6)]
+            if any(has(r, CHECKED) for r in radios):
+                raise driver.Failure("an option is selected when the About window opens")
+            click(radios[2])
+            driver.wait_for("BG 3 checked", lambda: has(screen.named(screen.window("About Velmora"), "radio button",
+                                                                      "BG 3"), CHECKED))
+            # The statistics reset button lies on the first background and goes with it.
+            driver.wait_for("the reset button gone with the first background", lambda: not has(
+                screen.named(screen.window("Velmora  -  First page"), "push button", "Statistik zurücksetzen"),
+                SHOWING))
+            driver.wait_for("the background changed", lambda: differing_share(before, bottom_strip(x_main)) > 0.3)
+
+            # The mail window: text boxes labelled by their strips, the status line.
+            click(next(c for c in children(screen.canvas(screen.window("Velmora  -  First page")))
+                       if c.name == "Email schreiben"))
+            mail = screen.window("Velmora Mailplugin")
+            check_drawn(mail, screen, MAIL_DRAWN)
+            check_widgets(mail, screen, MAIL_WIDGETS)
+            check_labelled(mail, "text", MAIL_LABELLED)
+            status = next(c for c in children(screen.canvas(mail)) if c.getRoleName() == "status bar")
+            if status.getAttributes() is None or "live:polite" not in status.getAttributes():
+                raise driver.Failure(f"the status line is no live region: {status.getAttributes()}")
+
+            # The site information window.
+            click(next(c for c in children(screen.canvas(screen.window("Velmora  -  First page")))
+                       if c.name == "Info"))
+            info = screen.window("Site information")
+            check_drawn(info, screen, INFO_DRAWN)
+            check_widgets(info, screen, INFO_WIDGETS)
+            check_labelled(info, "text", INFO_LABELLED)
+        finally:
+            browser.close()
+
+
+if __name__ == "__main__":
+    os.environ.pop("NO_AT_BRIDGE", None)
+    driver.run(test)
