@@ -190,7 +190,7 @@ def click(acc):
     action = acc.queryAction()
     if action.nActions < 1 or action.getName(0) != "click":
         raise driver.Failure(f"{acc.name!r} offers no click")
-    return action.doAction(0)
+    action.doAction(0)
 
 
 def enter_address(screen, main, address):
@@ -225,9 +225,8 @@ def test(binary):
             check_drawn(main, screen, MAIN_DRAWN)
             check_widgets(main, screen, MAIN_WIDGETS)
             canvas = screen.canvas(main)
-            back = next(c for c in children(canvas) if c.name == "zurück")
-            if click(back):
-                raise driver.Failure("the disabled back button took a click")
+            # (The bridge answers every action at once, before it runs; the refusal of a disabled
+            # button's click is the in-process test's.)
 
             # Home, through the action, as the mouse's click would.
             click(next(c for c in children(canvas) if c.name == "Startseite"))
@@ -240,12 +239,11 @@ def test(binary):
             back = driver.wait_for("the back button enabled",
                                    lambda: next((c for c in children(screen.canvas(screen.window(
                                        "Velmora  -  Second page"))) if c.name == "zurück" and has(c, SENSITIVE)), None))
-            if not click(back):
-                raise driver.Failure("the enabled back button refused the click")
+            click(back)
             main = screen.window("Velmora  -  First page")
 
             # The skin chooser: "BG 3" through its radio button.
-            x_main = driver.wait_window("Velmora  -  First page")
+            x_main = browser.wait_window("Velmora  -  First page")
             before = bottom_strip(x_main)
             click(next(c for c in children(screen.canvas(main)) if c.name == "Skins und Info"))
             about = screen.window("About Velmora")

@@ -1,5 +1,7 @@
 #include "platform/gtk/OptionButtonPeer.h"
 
+#include <atk/atk.h>
+
 #include "platform/gtk/Geometry.h"
 
 namespace velmora::gtk {
@@ -21,6 +23,11 @@ OptionButtonPeer::OptionButtonPeer(FormWindow& window, OptionButton& option)
   showState();
   showCaption();
   showValue();
+  // GTK's radio accessible, asked for its relations the first time, takes out the group relation
+  // it expects to be there, and ATK complains loudly when there is none: one in place beforehand
+  // makes that first removal a real one. GTK puts the group back in.
+  AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(radio_->gobj()));
+  atk_object_add_relationship(accessible, ATK_RELATION_MEMBER_OF, accessible);
 }
 
 void OptionButtonPeer::syncOwn(Property what) {
