@@ -70,6 +70,10 @@ bool Control::shownOnScreen() const {
   return visible_ && (container_ == nullptr || container_->shownOnScreen());
 }
 
+bool Control::enabledThroughContainers() const {
+  return enabled_ && (container_ == nullptr || container_->enabledThroughContainers());
+}
+
 bool Control::contains(Twips formX, Twips formY) const {
   const Twips x = absoluteLeft(), y = absoluteTop();
   return formX >= x && formX < x + width_ && formY >= y && formY < y + height_;

@@ -75,6 +75,8 @@ class Control {
   Twips absoluteTop() const;
   // Visible itself and through all of its containers.
   bool shownOnScreen() const;
+  // Enabled itself and through all of its containers: only then does it take input.
+  bool enabledThroughContainers() const;
   bool contains(Twips formX, Twips formY) const;
 
   // Moves the control to the top or the bottom of its form's stacking order.

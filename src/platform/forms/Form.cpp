@@ -148,11 +148,6 @@ Control* Form::controlAt(Twips x, Twips y) const {
 }
 
 namespace {
-bool enabledThroughContainers(const Control* c) {
-  for (; c; c = c->container())
-    if (!c->Enabled()) return false;
-  return true;
-}
 MouseEvent eventFor(const Control& c, MouseButton b, Twips x, Twips y) {
   return MouseEvent{b, 0, x - c.absoluteLeft(), y - c.absoluteTop()};
 }
@@ -165,7 +160,7 @@ void Form::pointerPressed(MouseButton button, Twips x, Twips y) {
   lastX_ = x;
   lastY_ = y;
   Control* c = controlAt(x, y);
-  if (!c || !enabledThroughContainers(c)) return;
+  if (!c || !c->enabledThroughContainers()) return;
   captured_ = c;
   capturedButton_ = button;
   c->raiseMouseDown(eventFor(*c, button, x, y));
@@ -191,7 +186,7 @@ void Form::pointerCaptureLost() {
 }
 
 bool Form::assistedPress(const Control& control) {
-  if (tornDown_ || captured_ || !enabledThroughContainers(&control)) return false;
+  if (tornDown_ || captured_ || !control.enabledThroughContainers()) return false;
   const Twips x = control.absoluteLeft() + control.Width() / 2;
   const Twips y = control.absoluteTop() + control.Height() / 2;
   if (controlAt(x, y) != &control) return false;
@@ -215,7 +210,7 @@ void Form::pointerMoved(Twips x, Twips y) {
   lastX_ = x;
   lastY_ = y;
   Control* c = captured_ ? captured_ : controlAt(x, y);
-  if (!c || !enabledThroughContainers(c)) return;
+  if (!c || !c->enabledThroughContainers()) return;
   c->raiseMouseMove(eventFor(*c, capturedButton_, x, y));
 }
 

@@ -28,11 +28,6 @@ std::optional<MouseButton> buttonOf(guint button) {
   }
 }
 
-bool enabledThroughContainers(const Control* c) {
-  for (; c; c = c->container())
-    if (!c->Enabled()) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -148,7 +143,7 @@ bool Canvas::onQueryTooltip(int x, int y, bool, const Glib::RefPtr<Gtk::Tooltip>
   if (!form_) return false;
   const Control* c = form_->controlAt(toTwips(x), toTwips(y));
   // A disabled control takes no mouse input, and so shows no tooltip either.
-  if (!c || c->ToolTipText().empty() || !enabledThroughContainers(c)) return false;
+  if (!c || c->ToolTipText().empty() || !c->enabledThroughContainers()) return false;
   tooltip->set_text(c->ToolTipText());
   const PixelRect r = Painter::bounds(*c);
   tooltip->set_tip_area(Gdk::Rectangle(r.x, r.y, r.width, r.height));

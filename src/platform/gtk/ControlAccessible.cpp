@@ -193,12 +193,6 @@ AtkRole atkRole(AccessibleRole role) {
   return ATK_ROLE_UNKNOWN;
 }
 
-bool enabledThroughContainers(const Control& control) {
-  for (const Control* c = &control; c; c = c->container())
-    if (!c->Enabled()) return false;
-  return true;
-}
-
 constexpr AtkStateType kTrackedStates[] = {ATK_STATE_VISIBLE, ATK_STATE_SHOWING, ATK_STATE_ENABLED,
                                            ATK_STATE_SENSITIVE};
 
@@ -230,7 +224,7 @@ const char* ControlAccessible::name() {
 
 AtkStateSet* ControlAccessible::statesNow() const {
   AtkStateSet* states = atk_state_set_new();
-  if (enabledThroughContainers(control_)) {
+  if (control_.enabledThroughContainers()) {
     atk_state_set_add_state(states, ATK_STATE_ENABLED);
     atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
   }
@@ -328,7 +322,7 @@ bool ControlAccessible::announcesChanges() const {
 }
 
 bool ControlAccessible::click() {
-  if (!clickable() || !enabledThroughContainers(control_) || !control_.shownOnScreen()) return false;
+  if (!clickable() || !control_.enabledThroughContainers() || !control_.shownOnScreen()) return false;
   // Later, from the loop: the handlers may run nested loops, and the caller waits for an answer.
   g_object_ref(object_);
   g_idle_add(pressLater, object_);

@@ -18,12 +18,6 @@ using namespace forms;
 
 namespace {
 
-bool enabledThroughContainers(const Control& control) {
-  for (const Control* c = &control; c; c = c->container())
-    if (!c->Enabled()) return false;
-  return true;
-}
-
 PixelRect rectOf(const Control& c) { return pixelRect(c.absoluteLeft(), c.absoluteTop(), c.Width(), c.Height()); }
 
 }  // namespace
@@ -115,7 +109,7 @@ void WidgetPeer::showVisibility() {
   outer_->set_visible(control_.shownOnScreen() && r.width > 0 && r.height > 0);
 }
 
-void WidgetPeer::showSensitivity() { outer_->set_sensitive(enabledThroughContainers(control_)); }
+void WidgetPeer::showSensitivity() { outer_->set_sensitive(control_.enabledThroughContainers()); }
 
 void WidgetPeer::showToolTip() {
   if (control_.ToolTipText().empty())
