@@ -7,7 +7,9 @@ VelmoraApp::VelmoraApp(forms::Application& app, const Services& services)
         return std::make_unique<Startlogo>(app, services, [this] { velmora->setVisible(true); });
       }),
       velmora(app, [&app, &services, this] {
-        return std::make_unique<mainwindow::Velmora>(app, services, static_cast<MainWindowLinks&>(*this));
+        auto window = std::make_unique<mainwindow::Velmora>(app, services, static_cast<MainWindowLinks&>(*this));
+        watchPageExtras(app, *window);
+        return window;
       }),
       siteInfo(app, [&app, this] { return std::make_unique<siteinfo::info>(app, static_cast<PageSource&>(*this)); }),
       aboutWindow(app,
@@ -29,5 +31,14 @@ std::string VelmoraApp::pageLocation() { return velmora->WebBrowser1->LocationUR
 bool VelmoraApp::viewShown() { return velmora->WebBrowser1->Visible(); }
 
 void VelmoraApp::showBackground(int n) { velmora->showBackground(n); }
+
+void VelmoraApp::watchPageExtras(forms::Application& app, mainwindow::Velmora& window) {
+  html::HtmlView& view = *window.WebBrowser1;
+  downloadFeedback_ = std::make_unique<DownloadFeedback>(app, window, view);
+  view.onDownload = [feedback = downloadFeedback_.get()](const html::DownloadReport& report) {
+    feedback->report(report);
+  };
+  view.onPageProcessGone = [&view] { view.setVisible(false); };
+}
 
 }  // namespace velmora::app

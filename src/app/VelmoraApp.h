@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "app/DownloadFeedback.h"
 #include "about/BackgroundChooser.h"
 #include "about/frmAbout.h"
 #include "app/Startlogo.h"
@@ -44,6 +47,11 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   bool viewShown() override;
   // BackgroundChooser
   void showBackground(int n) override;
+
+  // What the main window's view reports beyond the design's page events: downloads, and a page
+  // whose process has ended (the skin shows, as for any page that could not be shown).
+  void watchPageExtras(forms::Application& app, mainwindow::Velmora& window);
+  std::unique_ptr<DownloadFeedback> downloadFeedback_;
 };
 
 }  // namespace velmora::app

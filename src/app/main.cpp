@@ -10,6 +10,7 @@
 #include "platform/forms/Application.h"
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/gtk/GtkToolkit.h"
+#include "platform/html/webkit/WebContext.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/net/gio/GioTcpSocket.h"
 #include "platform/registry/Registry.h"
@@ -28,6 +29,7 @@ int main() {
   gtk::GlibEventLoop loop;
   forms::Application app(loop, &toolkit);
 
+  html::configureWebContext(html::WebContextOptions{});
   const auto registry = registry::Registry::live();
   Services services;
   services.makeHtmlView = [](forms::Form& form, const std::string& name) {

@@ -43,10 +43,26 @@ std::string percentEncodePath(const std::string& path) {
   return out;
 }
 
+// Whether the text would be read as a "javascript:" address by a URL parser, which drops tabs and
+// line breaks anywhere and control characters and blanks in front.
+bool isScriptAddress(const std::string& text) {
+  std::string kept;
+  for (unsigned char c : text) {
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    if (kept.empty() && c <= ' ') continue;
+    kept.push_back(static_cast<char>(std::tolower(c)));
+    if (kept.size() == 11) break;
+  }
+  return kept == "javascript:";
+}
+
 }  // namespace
 
 std::string resolveAddress(const std::string& typed) {
   if (typed.empty()) throw basic::RuntimeError("no address to navigate to");
+  // A typed script would run in the current page's origin, which is how "paste this into your
+  // address bar" scams work; links inside pages are not typed, so they are not affected.
+  if (isScriptAddress(typed)) throw basic::RuntimeError("a script is not an address to navigate to");
   if (!schemeOf(typed).empty()) return typed;
   std::error_code ec;
   if (!typed.empty() && (typed[0] == '/' || typed[0] == '~' || typed[0] == '.') &&

@@ -13,7 +13,8 @@ inline constexpr const char* kCancelledPageTitle = "Keine Seite zum Anzeigen";
 
 // Turns a typed address into the URI to load, as a browser does: a text that starts with a scheme
 // is used as it is; a path to an existing file or folder becomes a file:// URI; anything else gets
-// http:// in front. Throws basic::RuntimeError for an empty text.
+// http:// in front. Throws basic::RuntimeError for an empty text and for a "javascript:" text in
+// any spelling.
 std::string resolveAddress(const std::string& typed);
 
 }  // namespace velmora::html

@@ -12,4 +12,12 @@ void HtmlView::raiseDocumentComplete() {
   if (onDocumentComplete) forms::runHandler(name() + "_DocumentComplete", onDocumentComplete);
 }
 
+void HtmlView::raiseDownload(const DownloadReport& report) {
+  if (onDownload) forms::runHandler(name() + "_Download", [&] { onDownload(report); });
+}
+
+void HtmlView::raisePageProcessGone() {
+  if (onPageProcessGone) forms::runHandler(name() + "_PageProcessGone", onPageProcessGone);
+}
+
 }  // namespace velmora::html

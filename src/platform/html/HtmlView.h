@@ -1,11 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/forms/ForeignControl.h"
 
 namespace velmora::html {
+
+// What the view reports about one download. Downloads run beside the page: they are not
+// navigations, so they raise no page events and leave the history as it was.
+struct DownloadReport {
+  enum class State { Started, Progressed, Finished, Failed };
+  State state = State::Started;
+  std::uint64_t id = 0;          // the same in every report of one download
+  std::string name;              // the file's name in the download folder (made safe)
+  std::int64_t receivedBytes = 0;
+  std::int64_t totalBytes = 0;   // 0 while the server has not said
+  std::string path;              // Finished: where the whole file now is
+  std::string reason;            // Failed: why, for the user
+};
 
 // The embedded HTML view as the main window uses it. Commands start work and return at once; the
 // page events report the outcome later, from the loop, never inside a handler of the window. A
@@ -31,10 +45,17 @@ class HtmlView : public forms::ForeignControl {
   // once per frame), and when a document has finished loading.
   std::function<void()> onNavigateComplete2;
   std::function<void()> onDocumentComplete;
+  // Raised as a download starts, progresses and ends.
+  std::function<void(const DownloadReport&)> onDownload;
+  // Raised when the page's process ended by itself (a crash): the view has gone to the cancelled
+  // page without a navigation of its own, and DocumentComplete follows.
+  std::function<void()> onPageProcessGone;
 
  protected:
   void raiseNavigateComplete2();
   void raiseDocumentComplete();
+  void raiseDownload(const DownloadReport& report);
+  void raisePageProcessGone();
 };
 
 }  // namespace velmora::html

@@ -72,5 +72,30 @@ TEST_F(AddressesTest, KeepsSchemesPrefixesHttpAndTurnsExistingPathsIntoFileUris)
 
 TEST_F(AddressesTest, AnEmptyTextIsAFailure) { EXPECT_THROW(resolveAddress(""), basic::RuntimeError); }
 
+// A URL parser drops blanks and controls in front and tabs and line breaks anywhere, so each of
+// these would run as a script in the current page.
+TEST_F(AddressesTest, TypedScriptsAreRefusedInEverySpelling) {
+  const std::string refused[] = {
+      "javascript:void(0)",          "JavaScript:alert(1)",         "JAVASCRIPT:alert(1)",
+      "   javascript:alert(1)",      "\t\njavascript:alert(1)",     "java\tscript:alert(1)",
+      "jav\na\rscript:alert(1)",     std::string("\x01\x1f javascript:x", 15),
+  };
+  for (const auto& text : refused) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(resolveAddress(text), basic::RuntimeError);
+  }
+  // Texts that only look alike are addresses as before.
+  const Row kept[] = {
+      {"javascript", "http://javascript"},
+      {"javascripts:x", "http://javascripts:x"},
+      {"http://127.0.0.1/javascript:x", "http://127.0.0.1/javascript:x"},
+      {"java script:x", "http://java script:x"},
+  };
+  for (const auto& row : kept) {
+    SCOPED_TRACE(row.typed);
+    EXPECT_EQ(resolveAddress(row.typed), row.expected);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::html

@@ -2,9 +2,15 @@
 
 #include <webkit2/webkit2.h>
 
+#include <utility>
+
 #include "platform/basic/RuntimeError.h"
 #include "platform/html/Addresses.h"
+#include "platform/html/DownloadNames.h"
+#include "platform/html/webkit/DownloadSaver.h"
 #include "platform/html/webkit/OwnPages.h"
+#include "platform/html/webkit/WebContext.h"
+#include "platform/log/Log.h"
 
 namespace velmora::html {
 
@@ -15,39 +21,38 @@ namespace {
 constexpr const char* kScriptWorld = "velmora";
 constexpr const char* kBlankUri = "about:blank";
 
-void serveOwnPage(WebKitURISchemeRequest* request, gpointer) {
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
-  const OwnPage* page = findOwnPage(uri ? uri : "");
-  if (!page) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "There is no page %s", uri ? uri : "");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  // The page text is static and outlives the stream, so the stream need not copy it.
-  GInputStream* stream = g_memory_input_stream_new_from_data(page->html.data(),
-                                                             static_cast<gssize>(page->html.size()), nullptr);
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(page->html.size()),
-                                   "text/html; charset=utf-8");
-  g_object_unref(stream);
-}
-
-// One context for every view of the program: it keeps nothing on disk, and the own scheme can be
-// registered on a context only once.
-WebKitWebContext* sharedContext() {
-  static WebKitWebContext* const context = [] {
-    WebKitWebContext* c = webkit_web_context_new_ephemeral();
-    webkit_web_context_register_uri_scheme(c, kOwnScheme, serveOwnPage, nullptr, nullptr);
-    return c;
-  }();
-  return context;
-}
+// How long a requested load may go without starting before the view asks whether the web process
+// still answers. WebKit itself calls a process unresponsive after it has not answered for 3 s.
+constexpr guint kRequestGraceMs = 1000;
+// A page may show two dialogs within this time; the third and every later one until the next
+// navigation are answered as cancelled.
+constexpr std::int64_t kDialogFloodWindowUs = 5 * G_USEC_PER_SEC;
+constexpr std::size_t kDialogsBeforeRefusal = 2;
 
 struct TitleQuery {
   WebKitHtmlView* view;
   std::weak_ptr<int> alive;
   std::uint64_t document;
 };
+
+// A server may mark a response it wants saved rather than shown.
+bool isAttachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  char* disposition = nullptr;
+  if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
+  const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
+  g_free(disposition);
+  return attachment;
+}
+
+void answerAsCancelled(WebKitScriptDialog* dialog) {
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM: webkit_script_dialog_confirm_set_confirmed(dialog, FALSE); break;
+    // Leaving the page is what the user asked for: it is never held back.
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: webkit_script_dialog_confirm_set_confirmed(dialog, TRUE); break;
+    default: break;  // an alert has no answer; a prompt left unanswered returns null
+  }
+}
 
 }  // namespace
 
@@ -65,7 +70,9 @@ struct WebKitHtmlView::Signals {
   }
 
   static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, gpointer data) {
-    const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+    // A response handed over to a download interrupts its load; that is not a failure either.
+    const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                           g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
     static_cast<WebKitHtmlView*>(data)->loadFailed(event != WEBKIT_LOAD_COMMITTED, cancelled, uri ? uri : "");
     return TRUE;  // WebKit's own error page is replaced by ours
   }
@@ -95,6 +102,59 @@ struct WebKitHtmlView::Signals {
     query->view->titleAnswered(query->document, &title);
   }
 
+  static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+    // Pop-ups that no click or key press caused stay blocked.
+    if (webkit_navigation_action_is_user_gesture(action))
+      static_cast<WebKitHtmlView*>(data)->newWindowRequested(webkit_navigation_action_get_request(action));
+    return nullptr;  // no second view: the request loads in this one
+  }
+
+  static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                               gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    if (webkit_response_policy_decision_is_mime_type_supported(response) &&
+        !isAttachment(webkit_response_policy_decision_get_response(response)))
+      return FALSE;
+    webkit_policy_decision_download(decision);
+    return TRUE;
+  }
+
+  static void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+    auto* self = static_cast<WebKitHtmlView*>(data);
+    if (webkit_download_get_web_view(download) == self->view_) self->downloadStarted(download);
+  }
+
+  static gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    return static_cast<WebKitHtmlView*>(data)->scriptDialog(dialog);
+  }
+
+  static void webProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the view replaced it itself
+    static_cast<WebKitHtmlView*>(data)->webProcessGone();
+  }
+
+  static void responsivenessNotified(GObject*, GParamSpec*, gpointer data) {
+    auto* self = static_cast<WebKitHtmlView*>(data);
+    if (self->awaitingVerdict_ && !webkit_web_view_get_is_web_process_responsive(self->view_))
+      self->scheduleReplacement();
+  }
+
+  static gboolean requestWatchDue(gpointer data) {
+    auto* self = static_cast<WebKitHtmlView*>(data);
+    self->requestWatch_ = 0;
+    self->requestUnanswered();
+    return G_SOURCE_REMOVE;
+  }
+
+  static gboolean replacementDue(gpointer data) {
+    auto* self = static_cast<WebKitHtmlView*>(data);
+    self->replaceSource_ = 0;
+    self->replaceWebProcess();
+    return G_SOURCE_REMOVE;
+  }
+
   static gboolean deferredDue(gpointer data) {
     auto* self = static_cast<WebKitHtmlView*>(data);
     self->deferredSource_ = 0;
@@ -121,7 +181,7 @@ WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name) : HtmlView(f
       "enable-javascript", TRUE, "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically",
       FALSE, nullptr);
   view_ = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext(), "settings", settings, nullptr));
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedWebContext(), "settings", settings, nullptr));
   g_object_unref(settings);
   g_object_ref_sink(view_);
   cancellable_ = g_cancellable_new();
@@ -129,14 +189,26 @@ WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name) : HtmlView(f
   g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(Signals::titleNotified), this);
+  g_signal_connect(view_, "create", G_CALLBACK(Signals::create), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(Signals::scriptDialog), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
+  g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(Signals::responsivenessNotified), this);
+  g_signal_connect(sharedWebContext(), "download-started", G_CALLBACK(Signals::downloadStarted), this);
 }
 
 WebKitHtmlView::~WebKitHtmlView() {
   alive_.reset();
-  if (deferredSource_) g_source_remove(deferredSource_);
+  for (unsigned source : {deferredSource_, requestWatch_, replaceSource_})
+    if (source) g_source_remove(source);
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
+  g_signal_handlers_disconnect_by_data(sharedWebContext(), this);
   g_signal_handlers_disconnect_by_data(view_, this);
+  // Downloads end with the view; their files are removed.
+  const auto downloads = std::exchange(downloads_, {});
+  for (const auto& [id, saver] : downloads) saver->detach();
+  closePendingDialog();
   webkit_web_view_stop_loading(view_);
   // A container that still holds the widget keeps it alive until the toolkit lets go of it.
   g_object_unref(view_);
@@ -146,7 +218,10 @@ void* WebKitHtmlView::nativeWidget() { return GTK_WIDGET(view_); }
 
 bool WebKitHtmlView::Busy() const {
   if (stopped_) return false;
-  return webkit_web_view_is_loading(view_) || phase_ == Phase::AwaitingTitle;
+  if (phase_ != Phase::Idle) return true;
+  // Between a request and its first load event. WebKit's flag alone is not enough: after some
+  // requests (a "javascript:" address) it stays set though no load ever comes.
+  return requestPending_ && webkit_web_view_is_loading(view_);
 }
 
 void WebKitHtmlView::Navigate(const std::string& address) {
@@ -162,17 +237,13 @@ void WebKitHtmlView::Navigate(const std::string& address) {
 void WebKitHtmlView::GoBack() {
   CommandScope scope(*this);
   if (!webkit_web_view_can_go_back(view_)) throw basic::RuntimeError("there is no page to go back to");
-  ++requestSeq_;
-  stopped_ = false;
-  webkit_web_view_go_back(view_);
+  request([this] { webkit_web_view_go_back(view_); });
 }
 
 void WebKitHtmlView::GoForward() {
   CommandScope scope(*this);
   if (!webkit_web_view_can_go_forward(view_)) throw basic::RuntimeError("there is no page to go forward to");
-  ++requestSeq_;
-  stopped_ = false;
-  webkit_web_view_go_forward(view_);
+  request([this] { webkit_web_view_go_forward(view_); });
 }
 
 void WebKitHtmlView::GoHome() {
@@ -183,9 +254,11 @@ void WebKitHtmlView::GoHome() {
 void WebKitHtmlView::Refresh() {
   CommandScope scope(*this);
   if (location_.empty()) return;  // nothing has been shown yet, so there is nothing to reload
-  ++requestSeq_;
-  stopped_ = false;
-  webkit_web_view_reload(view_);
+  if (showingLostPage_ && !lostUri_.empty()) {
+    startLoad(lostUri_);  // the page whose process ended comes back in a fresh one
+    return;
+  }
+  request([this] { webkit_web_view_reload(view_); });
 }
 
 void WebKitHtmlView::Stop() {
@@ -193,13 +266,142 @@ void WebKitHtmlView::Stop() {
   // A failure that WebKit reports after this point must not lead to the cancelled page.
   ++requestSeq_;
   stopped_ = true;
+  requestPending_ = false;
+  awaitingVerdict_ = false;
   webkit_web_view_stop_loading(view_);
 }
 
 void WebKitHtmlView::startLoad(const std::string& uri) {
+  request([this, uri] { webkit_web_view_load_uri(view_, uri.c_str()); });
+}
+
+void WebKitHtmlView::request(std::function<void()> load) {
+  closePendingDialog();
   ++requestSeq_;
   stopped_ = false;
-  webkit_web_view_load_uri(view_, uri.c_str());
+  lostPageLoading_ = false;
+  requestPending_ = true;
+  retry_ = std::move(load);
+  watchRequest();
+  retry_();
+}
+
+void WebKitHtmlView::watchRequest() {
+  awaitingVerdict_ = false;
+  if (requestWatch_) g_source_remove(requestWatch_);
+  requestWatch_ = g_timeout_add(kRequestGraceMs, Signals::requestWatchDue, this);
+}
+
+void WebKitHtmlView::requestUnanswered() {
+  if (!requestPending_) return;
+  if (!webkit_web_view_is_loading(view_)) {
+    requestPending_ = false;  // nothing to load after all (a jump within the page, say)
+    return;
+  }
+  // A web process that answers starts the load at once; one that does not is replaced as soon as
+  // WebKit says so.
+  if (!webkit_web_view_get_is_web_process_responsive(view_))
+    scheduleReplacement();
+  else
+    awaitingVerdict_ = true;
+}
+
+void WebKitHtmlView::scheduleReplacement() {
+  if (!replaceSource_) replaceSource_ = g_idle_add(Signals::replacementDue, this);
+}
+
+void WebKitHtmlView::replaceWebProcess() {
+  if (!requestPending_) return;
+  log::message("the page does not let the view go elsewhere; its web process is replaced");
+  awaitingVerdict_ = false;
+  closePendingDialog();
+  phase_ = Phase::Idle;
+  failed_ = false;
+  navigationUnreported_ = false;
+  CommandScope scope(*this);
+  webkit_web_view_terminate_web_process(view_);
+  ++requestSeq_;
+  watchRequest();
+  retry_();
+}
+
+void WebKitHtmlView::closePendingDialog() {
+  if (!pendingDialog_) return;
+  // Closing a dialog that the user has answered already changes nothing.
+  answerAsCancelled(pendingDialog_);
+  webkit_script_dialog_close(pendingDialog_);
+  webkit_script_dialog_unref(pendingDialog_);
+  pendingDialog_ = nullptr;
+}
+
+bool WebKitHtmlView::scriptDialog(WebKitScriptDialog* dialog) {
+  const std::int64_t now = g_get_monotonic_time();
+  while (!dialogTimes_.empty() && now - dialogTimes_.front() > kDialogFloodWindowUs) dialogTimes_.pop_front();
+  if (!dialogsRefused_ && dialogTimes_.size() >= kDialogsBeforeRefusal) {
+    dialogsRefused_ = true;
+    log::message("the page opens dialogs faster than they can be read; it gets no more until the next page");
+  }
+  if (requestPending_ || dialogsRefused_) {
+    answerAsCancelled(dialog);
+    // A page that keeps opening dialogs while the user wants to leave holds the navigation back.
+    if (requestPending_ && webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+      scheduleReplacement();
+    return true;
+  }
+  dialogTimes_.push_back(now);
+  if (pendingDialog_) webkit_script_dialog_unref(pendingDialog_);
+  pendingDialog_ = webkit_script_dialog_ref(dialog);
+  return false;  // WebKit shows it in the view
+}
+
+void WebKitHtmlView::newWindowRequested(WebKitURIRequest* uriRequest) {
+  std::shared_ptr<WebKitURIRequest> kept(WEBKIT_URI_REQUEST(g_object_ref(uriRequest)), g_object_unref);
+  CommandScope scope(*this);
+  request([this, kept] { webkit_web_view_load_request(view_, kept.get()); });
+}
+
+void WebKitHtmlView::downloadStarted(WebKitDownload* download) {
+  const std::uint64_t id = ++downloadSeq_;
+  const std::weak_ptr<int> alive = alive_;
+  downloads_[id] = DownloadSaver::start(download, id, [this, alive](const DownloadReport& report) {
+    if (alive.expired()) return;
+    if (report.state == DownloadReport::State::Finished || report.state == DownloadReport::State::Failed)
+      downloads_.erase(report.id);
+    // Reported from the loop, outside WebKit's signal: the window may open a message box.
+    struct Pending {
+      WebKitHtmlView* view;
+      std::weak_ptr<int> alive;
+      DownloadReport report;
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          const auto* pending = static_cast<Pending*>(data);
+          if (!pending->alive.expired()) pending->view->raiseDownload(pending->report);
+          return G_SOURCE_REMOVE;
+        },
+        new Pending{this, alive_, report}, [](gpointer data) { delete static_cast<Pending*>(data); });
+  });
+}
+
+void WebKitHtmlView::webProcessGone() {
+  log::message("the page's web process has ended");
+  // The page that was shown, or the one being loaded, is what Refresh brings back.
+  lostUri_ = phase_ == Phase::Provisional && !startedUri_.empty() ? startedUri_ : location_;
+  if (lostUri_ == kCancelledPageUri) lostUri_.clear();
+  if (pendingDialog_) {
+    webkit_script_dialog_unref(pendingDialog_);
+    pendingDialog_ = nullptr;
+  }
+  phase_ = Phase::Idle;
+  failed_ = false;
+  navigationUnreported_ = false;
+  requestPending_ = false;
+  awaitingVerdict_ = false;
+  ++requestSeq_;
+  lostPageLoading_ = true;
+  CommandScope scope(*this);
+  webkit_web_view_load_uri(view_, kCancelledPageUri);
 }
 
 void WebKitHtmlView::loadStarted() {
@@ -207,6 +409,8 @@ void WebKitHtmlView::loadStarted() {
   phase_ = Phase::Provisional;
   failed_ = false;
   stopped_ = false;
+  requestPending_ = false;
+  awaitingVerdict_ = false;
   const gchar* uri = webkit_web_view_get_uri(view_);
   startedUri_ = uri ? uri : "";
 }
@@ -230,14 +434,23 @@ void WebKitHtmlView::loadCommitted() {
   phase_ = Phase::Committed;
   ++documentSeq_;
   location_ = committed;
+  // A new page may show dialogs again.
+  dialogTimes_.clear();
+  dialogsRefused_ = false;
+  showingLostPage_ = false;
   // WebKit has cleared the old title by now. The new one is usually not parsed yet, so the
   // navigation is reported when it arrives, or with the finished document if the page has none.
   // Our own pages' titles are known at once.
   if (const OwnPage* page = findOwnPage(location_))
     title_ = page->title;
-  else {
-    const gchar* title = webkit_web_view_get_title(view_);
-    title_ = title ? title : "";
+  else
+    setTitle(webkit_web_view_get_title(view_));
+  if (lostPageLoading_ && location_ == kCancelledPageUri) {
+    // Not a navigation: the page is lost, and the window learns it without a history entry.
+    lostPageLoading_ = false;
+    showingLostPage_ = true;
+    deliver(PageEvent::PageProcessGone);
+    return;
   }
   navigationUnreported_ = true;
   if (!title_.empty()) reportNavigation();
@@ -274,17 +487,16 @@ void WebKitHtmlView::titleChanged() {
   // While a new load is provisional the old document is still shown; WebKit clears the title just
   // before the commit, and the commit takes the title itself.
   if (phase_ == Phase::Provisional) return;
-  const gchar* title = webkit_web_view_get_title(view_);
-  title_ = title ? title : "";
+  setTitle(webkit_web_view_get_title(view_));
   if (navigationUnreported_ && !title_.empty()) reportNavigation();
 }
 
 void WebKitHtmlView::titleAnswered(std::uint64_t document, const std::string* title) {
   if (document != documentSeq_) return;  // a newer document has replaced the one asked about
   if (title)
-    title_ = *title;
+    title_ = boundedText(*title, kMaxTitleBytes);
   else if (const gchar* current = webkit_web_view_get_title(view_))
-    title_ = current;
+    setTitle(current);
   if (phase_ == Phase::AwaitingTitle) phase_ = Phase::Idle;
   if (navigationUnreported_) {
     navigationUnreported_ = false;
@@ -292,6 +504,8 @@ void WebKitHtmlView::titleAnswered(std::uint64_t document, const std::string* ti
   }
   deliver(PageEvent::DocumentComplete);
 }
+
+void WebKitHtmlView::setTitle(const char* title) { title_ = boundedText(title ? title : "", kMaxTitleBytes); }
 
 void WebKitHtmlView::reportNavigation() {
   navigationUnreported_ = false;
@@ -323,10 +537,11 @@ void WebKitHtmlView::flushDeferred() {
 }
 
 void WebKitHtmlView::raise(PageEvent event) {
-  if (event == PageEvent::NavigateComplete2)
-    raiseNavigateComplete2();
-  else
-    raiseDocumentComplete();
+  switch (event) {
+    case PageEvent::NavigateComplete2: raiseNavigateComplete2(); break;
+    case PageEvent::DocumentComplete: raiseDocumentComplete(); break;
+    case PageEvent::PageProcessGone: raisePageProcessGone(); break;
+  }
 }
 
 }  // namespace velmora::html

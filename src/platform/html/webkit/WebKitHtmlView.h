@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -10,8 +12,13 @@
 // Kept opaque here so that code which only creates the view need not see WebKit's headers.
 struct _WebKitWebView;
 struct _GCancellable;
+struct _WebKitScriptDialog;
+struct _WebKitDownload;
+struct _WebKitURIRequest;
 
 namespace velmora::html {
+
+class DownloadSaver;
 
 // The HTML view on WebKitGTK. It resolves typed addresses, serves its own home and cancelled
 // pages under the "velmora" scheme, and turns a navigation that fails into a navigation to the
@@ -19,6 +26,11 @@ namespace velmora::html {
 // commands, and only once its location and title describe the new page: NavigateComplete2 when
 // the committed document's title is known (at the latest with the finished document), then
 // DocumentComplete with the final title.
+//
+// No page can hold it: a navigation the caller asks for closes a pending script dialog as
+// cancelled, and replaces a web process that does not answer; a page that floods dialogs gets no
+// more of them; a crashed web process ends on the cancelled page. Requests for a new window that
+// the user caused load in this view; responses it cannot show are saved as downloads.
 class WebKitHtmlView : public HtmlView {
  public:
   WebKitHtmlView(forms::Form& form, std::string name);
@@ -38,22 +50,38 @@ class WebKitHtmlView : public HtmlView {
   // The WebKitWebView, as a GtkWidget*.
   void* nativeWidget() override;
 
+  // The longest page title kept, in bytes; a page's title is cut there.
+  static constexpr std::size_t kMaxTitleBytes = 1024;
+
  private:
   struct Signals;  // WebKit's callbacks, defined beside the implementation
   friend struct Signals;
   class CommandScope;
 
-  enum class PageEvent { NavigateComplete2, DocumentComplete };
+  enum class PageEvent { NavigateComplete2, DocumentComplete, PageProcessGone };
   // Where the main frame's current load stands.
   enum class Phase { Idle, Provisional, Committed, AwaitingTitle };
 
+  // Every navigation the caller or the user asks for goes through here.
+  void request(std::function<void()> load);
   void startLoad(const std::string& uri);
+  void watchRequest();
+  void requestUnanswered();
+  void scheduleReplacement();
+  void replaceWebProcess();
+  void closePendingDialog();
+  bool scriptDialog(_WebKitScriptDialog* dialog);
+  void newWindowRequested(_WebKitURIRequest* request);
+  void downloadStarted(_WebKitDownload* download);
+  void webProcessGone();
+
   void loadStarted();
   void loadCommitted();
   void loadFailed(bool beforeCommit, bool cancelled, const std::string& uri);
   void loadFinished();
   void titleChanged();
   void titleAnswered(std::uint64_t document, const std::string* title);
+  void setTitle(const char* title);
   void reportNavigation();
   void deliver(PageEvent event);
   bool deliverAndSurvive(PageEvent event);
@@ -77,6 +105,27 @@ class WebKitHtmlView : public HtmlView {
   bool failed_ = false;
   std::string failedUri_;
   bool stopped_ = false;
+
+  // A request whose load has not started yet, and how to ask for it again in a fresh web process.
+  bool requestPending_ = false;
+  std::function<void()> retry_;
+  unsigned requestWatch_ = 0;
+  bool awaitingVerdict_ = false;  // waiting for WebKit to call the web process unresponsive
+  unsigned replaceSource_ = 0;
+
+  // Script dialogs: the one WebKit shows now, and when the page's last ones were shown.
+  _WebKitScriptDialog* pendingDialog_ = nullptr;
+  std::deque<std::int64_t> dialogTimes_;
+  bool dialogsRefused_ = false;  // the page flooded dialogs; none more until the next page
+
+  // After a crash: the cancelled page is shown without a navigation of its own; Refresh brings
+  // back the page that was lost.
+  bool showingLostPage_ = false;
+  bool lostPageLoading_ = false;
+  std::string lostUri_;
+
+  std::uint64_t downloadSeq_ = 0;
+  std::map<std::uint64_t, DownloadSaver*> downloads_;
 
   // Page events that WebKit signalled while a command was running wait here for the loop.
   int commandDepth_ = 0;

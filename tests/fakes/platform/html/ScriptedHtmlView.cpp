@@ -57,6 +57,28 @@ void ScriptedHtmlView::load(const std::string& uri, bool addToHistory) {
   if (deliverAutomatically) loop_.post([this, target, generation] { complete(target, generation); });
 }
 
+void ScriptedHtmlView::playDownload(const std::string& name, std::int64_t size, int steps, const std::string& folder,
+                                    const std::string& failure) {
+  DownloadReport report;
+  report.id = ++downloads_;
+  report.name = name;
+  report.totalBytes = size;
+  loop_.post([this, report] { raiseDownload(report); });
+  report.state = DownloadReport::State::Progressed;
+  for (int i = 1; i <= steps; ++i) {
+    report.receivedBytes = size * i / steps;
+    loop_.post([this, report] { raiseDownload(report); });
+  }
+  if (failure.empty()) {
+    report.state = DownloadReport::State::Finished;
+    report.path = folder + "/" + name;
+  } else {
+    report.state = DownloadReport::State::Failed;
+    report.reason = failure;
+  }
+  loop_.post([this, report] { raiseDownload(report); });
+}
+
 void ScriptedHtmlView::finishPending() {
   if (!pending_.empty()) complete(std::string(pending_), generation_);
 }

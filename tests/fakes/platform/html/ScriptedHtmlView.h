@@ -35,6 +35,11 @@ class ScriptedHtmlView : public HtmlView {
   bool deliverAutomatically = true;           // post the events to the loop; else finishPending()
   std::vector<std::string> calls;             // "Navigate <text>", "GoBack", ... in order
 
+  // Plays a download from the loop: started, one progress report per step of `steps`, then
+  // finished in `folder` or, with a reason, failed.
+  void playDownload(const std::string& name, std::int64_t size, int steps, const std::string& folder,
+                    const std::string& failure = "");
+
   // Delivers the events of a load that is still pending (with deliverAutomatically off).
   void finishPending();
   std::size_t historyLength() const { return history_.size(); }
@@ -51,6 +56,7 @@ class ScriptedHtmlView : public HtmlView {
   bool busy_ = false;
   std::string pending_;
   std::uint64_t generation_ = 0;
+  std::uint64_t downloads_ = 0;
 };
 
 }  // namespace velmora::html

@@ -1,0 +1,23 @@
+#pragma once
+
+// Kept opaque here so that main.cpp need not see WebKit's headers.
+struct _WebKitWebContext;
+
+namespace velmora::html {
+
+struct WebContextOptions {
+  // Keep no site data on disk: cookies, storage and caches live in memory and end with the program.
+  bool ephemeral = false;
+};
+
+// Sets up the one web context that every view of the program shares. Call it once, before the
+// first view is created. Persistent site data lives in XDG_DATA_HOME/velmora and
+// XDG_CACHE_HOME/velmora (made with mode 0700); third-party cookies are refused and WebKit's
+// tracking prevention is on; web processes run in WebKit's sandbox. A later call changes nothing.
+void configureWebContext(const WebContextOptions& options);
+
+// The shared context. Made ephemeral when configureWebContext was not called first, so that a view
+// created without it (in a test, say) never writes to the user's folders.
+_WebKitWebContext* sharedWebContext();
+
+}  // namespace velmora::html
