@@ -114,7 +114,9 @@ void LocalHttpServer::serve(State& state, _GSocketConnection* connection) {
       std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) +
                          "\r\nContent-Type: " + response.contentType + "\r\nCache-Control: no-store\r\n";
       if (!response.location.empty()) head += "Location: " + response.location + "\r\n";
-      if (!response.stallAfterBody) head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+      for (const auto& line : response.headers) head += line + "\r\n";
+      const std::size_t length = response.announcedLength ? response.announcedLength : response.body.size();
+      if (!response.stallAfterBody) head += "Content-Length: " + std::to_string(length) + "\r\n";
       head += "Connection: close\r\n\r\n";
       const std::string whole = head + response.body;
       g_output_stream_write_all(out, whole.data(), whole.size(), nullptr, state.cancellable, nullptr);

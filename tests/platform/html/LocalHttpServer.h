@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct _GSocketService;
 struct _GSocketConnection;
@@ -24,6 +25,11 @@ class LocalHttpServer {
     bool stall = false;
     // Send the headers and the body, then keep the connection open without ever ending it.
     bool stallAfterBody = false;
+    // Further header lines, each "Name: value" without the line end.
+    std::vector<std::string> headers;
+    // Announce this many bytes of body (when not 0) but send only the body, then close: a
+    // transfer that breaks off half-way.
+    std::size_t announcedLength = 0;
 
     static Response withStatus(int status, std::string html) {
       Response r;

@@ -1,12 +1,19 @@
 // The WebKitGTK view, real: WebKitGTK in a realised GTK window under the X server, pages from an
-// HTTP server that the test runs on 127.0.0.1, failures from real sockets and the real resolver.
-// The form that owns the view has no toolkit peer; the test places the view's widget itself.
+// HTTP server that the test runs on 127.0.0.1, failures from real sockets and the real resolver,
+// clicks through the X server's XTest extension, downloads into the test run's own home folder,
+// a web process killed for real. The form that owns the view has no toolkit peer; the test places
+// the view's widget itself. Script dialogs are answered by the test's own handler where it says so.
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -20,6 +27,8 @@
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/html/Addresses.h"
 #include "platform/html/LocalHttpServer.h"
+#include "platform/html/ScreenClick.h"
+#include "platform/html/WebProcesses.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 
 namespace velmora::html {
@@ -98,6 +107,20 @@ class WebKitHtmlViewTest : public ::testing::Test {
     Response archive = Response::withStatus(200, std::string("PK\x03\x04", 4) + std::string(512, '\0'));
     archive.contentType = "application/zip";
     server->add("/archive.zip", archive);
+    // A body that breaks off after a quarter of what the headers announced.
+    archive.announcedLength = 4 * archive.body.size();
+    server->add("/broken.zip", archive);
+    server->addPage("/blank-link", page("Neues Fenster", "<a href=\"/second\" target=\"_blank\" style=\"position:fixed;"
+                                                         "inset:0;display:block\">weiter</a>"));
+    server->addPage("/open-on-click", page("Klick", "<div onclick=\"window.open('/second')\" "
+                                                    "style=\"position:fixed;inset:0\">weiter</div>"));
+    server->addPage("/popup-on-load", page("Pop-up", "<script>window.open('/popup-target')</script>"));
+    server->addPage("/confirm-four", page("", "<script>let r = []; for (let i = 0; i < 4; ++i) r.push(confirm('?'));"
+                                              "document.title = r.join(',');</script>"));
+    server->addPage("/endless-script", page("Endlos", "<script>setTimeout(() => { for (;;) {} }, 0);</script>"));
+    server->addPage("/alert-flood", page("Alarm", "<script>setTimeout(() => { for (;;) alert('x'); }, 0);</script>"));
+    server->addPage("/pending-confirm", page("Frage", "<script>setTimeout(() => confirm('Bleiben?'), 0);</script>"));
+    server->add("/no-content", Response::withStatus(204, ""));
   }
   static void TearDownTestSuite() {
     delete server;
@@ -108,6 +131,8 @@ class WebKitHtmlViewTest : public ::testing::Test {
     view = std::make_unique<WebKitHtmlView>(form, "WebBrowser1");
     view->onNavigateComplete2 = [this] { record("NavigateComplete2"); };
     view->onDocumentComplete = [this] { record("DocumentComplete"); };
+    view->onPageProcessGone = [this] { record("PageProcessGone"); };
+    view->onDownload = [this](const DownloadReport& report) { downloads.push_back(report); };
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
     gtk_container_add(GTK_CONTAINER(window), static_cast<GtkWidget*>(view->nativeWidget()));
@@ -166,7 +191,47 @@ class WebKitHtmlViewTest : public ::testing::Test {
   forms::Form form{app, "Velmora"};
   std::unique_ptr<WebKitHtmlView> view;
   GtkWidget* window = nullptr;
+  // Clicks the middle of the view through the X server, as a user would.
+  void clickInTheView() {
+    GtkWidget* widget = static_cast<GtkWidget*>(view->nativeWidget());
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    GtkAllocation size;
+    gtk_widget_get_allocation(widget, &size);
+    testing::clickScreenAt(x + size.x + size.width / 2, y + size.y + size.height / 2);
+  }
+
+  // Script dialogs that the view lets through reach the test's handler, which runs after the
+  // view's and before WebKit shows its own: it answers them (confirm with OK), or leaves them
+  // open in the view.
+  void answerDialogs(bool answer) {
+    answerDialogsWith = answer;
+    g_signal_connect(view->nativeWidget(), "script-dialog",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) -> gboolean {
+                       auto* self = static_cast<WebKitHtmlViewTest*>(data);
+                       ++self->dialogsShown;
+                       if (!self->answerDialogsWith) return FALSE;
+                       // Answered from the loop, as a dialog on the screen would be.
+                       g_idle_add_full(
+                           G_PRIORITY_DEFAULT,
+                           [](gpointer data) -> gboolean {
+                             auto* answered = static_cast<WebKitScriptDialog*>(data);
+                             if (webkit_script_dialog_get_dialog_type(answered) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+                               webkit_script_dialog_confirm_set_confirmed(answered, TRUE);
+                             webkit_script_dialog_close(answered);
+                             return G_SOURCE_REMOVE;
+                           },
+                           webkit_script_dialog_ref(dialog),
+                           [](gpointer data) { webkit_script_dialog_unref(static_cast<WebKitScriptDialog*>(data)); });
+                       return TRUE;
+                     }),
+                     this);
+  }
+
   std::vector<Seen> seen;
+  std::vector<DownloadReport> downloads;
+  bool answerDialogsWith = false;
+  int dialogsShown = 0;
   std::function<void()> afterEvent;
   bool inCommand = false;
   int inHandler = 0;
@@ -309,8 +374,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"RefusedPort", [](const RefusedPort& p) { return p.url("/"); }},
         // WebKit does not even try port 1; it reports no failure, only a blank page in its place.
         FailureRow{"RestrictedPort", [](const RefusedPort&) { return "http://127.0.0.1:1/"; }, false},
-        // The program writes no files, so what the view cannot show is not downloaded either.
-        FailureRow{"NothingToShow", [](const RefusedPort&) { return server->url("/archive.zip"); }},
         FailureRow{"MalformedUri", [](const RefusedPort&) { return "http://a b/"; }},
         FailureRow{"UnknownScheme", [](const RefusedPort&) { return "velmora-nosuch://x/"; }},
         FailureRow{"UnknownOwnPage", [](const RefusedPort&) { return "velmora://nothing/"; }},
@@ -386,6 +449,268 @@ TEST_F(WebKitHtmlViewTest, ACommandGivenFromAPageEventReportsLaterFromTheLoop) {
   ASSERT_TRUE(waitForEvents(4));
   EXPECT_EQ(seen[1], doc(server->url("/first"), "Erste Seite"));
   EXPECT_EQ(seen[3], doc(kHomePageUri, kHomePageTitle));
+}
+
+
+// A server path as the name of a test case: "/alert-flood" is "alertflood".
+std::string pathAsName(const std::string& path) {
+  std::string name;
+  for (char c : path)
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  return name;
+}
+
+// --- new windows ---
+
+class WebKitHtmlViewNewWindowTest : public WebKitHtmlViewTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WebKitHtmlViewNewWindowTest, ARequestForANewWindowThatAClickCausedLoadsInTheView) {
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url(GetParam())));
+  clickInTheView();
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(server->url("/second"), "Zweite Seite"),
+                                     doc(server->url("/second"), "Zweite Seite")}));
+  // It is a navigation of this view like any other: back leads to the page with the link.
+  command([&] { view->GoBack(); });
+  ASSERT_TRUE(waitForEvents(4));
+  EXPECT_EQ(seen[3], doc(server->url(GetParam()), view->LocationName()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, WebKitHtmlViewNewWindowTest, ::testing::Values("/blank-link", "/open-on-click"),
+                         [](const auto& info) { return pathAsName(info.param); });
+
+TEST_F(WebKitHtmlViewTest, APopUpThatNoUserActionCausedStaysBlocked) {
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/popup-on-load")));
+  // The page's script has run by now; a load of the next page shows that nothing else came first.
+  navigate(server->url("/second"));
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(server->url("/second"), "Zweite Seite"),
+                                     doc(server->url("/second"), "Zweite Seite")}));
+  EXPECT_EQ(server->hits("/popup-target"), 0);
+}
+
+// --- downloads ---
+
+namespace fs = std::filesystem;
+
+class WebKitHtmlViewDownloadTest : public WebKitHtmlViewTest {
+ protected:
+  void SetUp() override {
+    WebKitHtmlViewTest::SetUp();
+    folder = fs::path(g_get_home_dir()) / "Downloads";
+    fs::remove_all(folder);
+  }
+  void TearDown() override {
+    fs::remove_all(folder);
+    WebKitHtmlViewTest::TearDown();
+  }
+  std::size_t ended() const {
+    std::size_t n = 0;
+    for (const auto& report : downloads)
+      if (report.state == DownloadReport::State::Finished || report.state == DownloadReport::State::Failed) ++n;
+    return n;
+  }
+  ::testing::AssertionResult waitForDownloads(std::size_t count) {
+    return waitUntil([&] { return ended() >= count; });
+  }
+  // Every file in the folder, hidden ones too.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // The page, its events and its busy state are untouched by a download.
+  void expectThePageStays() {
+    EXPECT_TRUE(seen.empty()) << "a download raised page events: " << ::testing::PrintToString(seen);
+    EXPECT_EQ(view->LocationURL(), server->url("/first"));
+    EXPECT_EQ(view->LocationName(), "Erste Seite");
+    EXPECT_TRUE(waitUntil([&] { return !view->Busy(); }));
+  }
+
+  fs::path folder;
+};
+
+TEST_F(WebKitHtmlViewDownloadTest, AResponseTheViewCannotShowIsSavedWholeAndASecondOneBesideIt) {
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
+  const std::string body = std::string("PK\x03\x04", 4) + std::string(512, '\0');
+
+  navigate(server->url("/archive.zip"));
+  ASSERT_TRUE(waitForDownloads(1));
+  ASSERT_EQ(downloads.back().state, DownloadReport::State::Finished) << downloads.back().reason;
+  EXPECT_EQ(downloads.front().state, DownloadReport::State::Started);
+  EXPECT_EQ(downloads.front().name, "archive.zip");
+  EXPECT_EQ(downloads.back().path, (folder / "archive.zip").string());
+  EXPECT_EQ(contents(folder / "archive.zip"), body);
+
+  navigate(server->url("/archive.zip"));
+  ASSERT_TRUE(waitForDownloads(2));
+  ASSERT_EQ(downloads.back().state, DownloadReport::State::Finished) << downloads.back().reason;
+  EXPECT_EQ(downloads.back().path, (folder / "archive (1).zip").string());
+  EXPECT_EQ(contents(folder / "archive (1).zip"), body);
+  EXPECT_EQ(files(), (std::vector<std::string>{"archive (1).zip", "archive.zip"}));
+  expectThePageStays();
+}
+
+struct AttachmentRow {
+  const char* name;
+  std::string disposition;  // the Content-Disposition header's value
+  std::string saved;        // the expected file name; empty: any safe name
+};
+
+void PrintTo(const AttachmentRow& row, std::ostream* os) { *os << row.name; }
+
+class WebKitHtmlViewAttachmentTest : public WebKitHtmlViewDownloadTest,
+                                     public ::testing::WithParamInterface<AttachmentRow> {};
+
+// The server's suggested name never leads out of the folder, to a hidden file or to a name with
+// control characters, and a page the view could show is saved when the server says so.
+TEST_P(WebKitHtmlViewAttachmentTest, IsSavedInsideTheFolderUnderASafeName) {
+  const AttachmentRow& row = GetParam();
+  testing::LocalHttpServer::Response response = testing::LocalHttpServer::Response::withStatus(200, page("Anhang"));
+  response.headers = {"Content-Disposition: " + row.disposition};
+  server->add(std::string("/attachment-") + row.name, response);
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
+
+  navigate(server->url(std::string("/attachment-") + row.name));
+  ASSERT_TRUE(waitForDownloads(1));
+  ASSERT_EQ(downloads.back().state, DownloadReport::State::Finished) << downloads.back().reason;
+  const std::vector<std::string> names = files();
+  ASSERT_EQ(names.size(), 1u) << "saved as " << downloads.back().path;
+  const std::string& name = names.front();
+  EXPECT_EQ((folder / name).string(), downloads.back().path);
+  if (!row.saved.empty()) {
+    EXPECT_EQ(name, row.saved);
+  }
+  EXPECT_NE(name.front(), '.');
+  EXPECT_TRUE(std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }));
+  EXPECT_EQ(contents(folder / name), page("Anhang"));
+  expectThePageStays();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WebKitHtmlViewAttachmentTest,
+    ::testing::Values(AttachmentRow{"Plain", "attachment; filename=\"bericht.html\"", "bericht.html"},
+                      // WebKit adds the extension of the response's type to a name without one.
+                      AttachmentRow{"UpTheTree", "attachment; filename=\"../../x\"", "x.html"},
+                      AttachmentRow{"Hidden", "attachment; filename=\".profile\"", "profile.html"},
+                      AttachmentRow{"WithSlash", "attachment; filename*=UTF-8''a%2Fb.txt", ""},
+                      AttachmentRow{"ControlCharacters", "attachment; filename*=UTF-8''a%01b%0D%0Ac.txt", ""},
+                      AttachmentRow{"NothingUsable", "attachment; filename=\"..\"", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(WebKitHtmlViewDownloadTest, ATransferThatBreaksOffLeavesNoFileBehind) {
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
+  navigate(server->url("/broken.zip"));
+  ASSERT_TRUE(waitForDownloads(1));
+  EXPECT_EQ(downloads.back().state, DownloadReport::State::Failed);
+  EXPECT_FALSE(downloads.back().reason.empty());
+  EXPECT_EQ(files(), std::vector<std::string>{});
+  expectThePageStays();
+}
+
+TEST_F(WebKitHtmlViewDownloadTest, GoesToTheXdgDownloadFolderMadeWhenMissing) {
+  const fs::path chosen = fs::path(g_get_home_dir()) / "Eigene Dateien" / "Geladen";
+  const fs::path config = fs::path(g_get_user_config_dir()) / "user-dirs.dirs";
+  std::ofstream(config) << "XDG_DOWNLOAD_DIR=\"$HOME/Eigene Dateien/Geladen\"\n";
+  g_reload_user_special_dirs_cache();
+
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
+  navigate(server->url("/archive.zip"));
+  const bool ended = waitForDownloads(1);
+  fs::remove(config);
+  g_reload_user_special_dirs_cache();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(downloads.back().path, (chosen / "archive.zip").string());
+  EXPECT_TRUE(fs::exists(chosen / "archive.zip"));
+  EXPECT_FALSE(fs::exists(folder));
+  fs::remove_all(chosen.parent_path());
+}
+
+// --- pages that try to hold the view ---
+
+TEST_F(WebKitHtmlViewTest, FromTheThirdRapidDialogOnThePageGetsNoMore) {
+  answerDialogs(true);
+  navigate(server->url("/confirm-four"));
+  ASSERT_TRUE(waitUntil([&] { return view->LocationName() == "true,true,false,false"; }))
+      << dialogsShown << " dialogs shown, title \"" << view->LocationName() << "\"";
+  EXPECT_EQ(dialogsShown, 2);
+}
+
+class WebKitHtmlViewTrapTest : public WebKitHtmlViewTest, public ::testing::WithParamInterface<const char*> {};
+
+// The page's trap is set from the loop after the page has loaded: an endless script, a flood of
+// alerts, a confirm nobody answers.
+TEST_P(WebKitHtmlViewTrapTest, ANavigationTheUserAsksForAlwaysTakesEffect) {
+  answerDialogs(false);
+  navigate(server->url(GetParam()));
+  ASSERT_TRUE(waitForEvents(2));
+  if (std::string(GetParam()) != "/endless-script") {
+    ASSERT_TRUE(waitUntil([&] { return dialogsShown > 0; }));
+  }
+  seen.clear();
+
+  navigate(server->url("/second"));
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(server->url("/second"), "Zweite Seite"),
+                                     doc(server->url("/second"), "Zweite Seite")}));
+  EXPECT_FALSE(view->Busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Traps, WebKitHtmlViewTrapTest,
+                         ::testing::Values("/endless-script", "/alert-flood", "/pending-confirm"),
+                         [](const auto& info) { return pathAsName(info.param); });
+
+TEST_F(WebKitHtmlViewTest, AKilledWebProcessEndsOnTheCancelledPageAndRefreshBringsThePageBack) {
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
+  const std::vector<int> processes = testing::webProcesses();
+  ASSERT_FALSE(processes.empty());
+  for (int pid : processes) kill(pid, SIGKILL);
+
+  ASSERT_TRUE(waitForEvents(2));
+  // Not a navigation: no NavigateComplete2, so the window's history counts stay as they were.
+  EXPECT_EQ(seen, (std::vector<Seen>{{"PageProcessGone", kCancelledPageUri, kCancelledPageTitle},
+                                     doc(kCancelledPageUri, kCancelledPageTitle)}));
+  EXPECT_FALSE(view->Busy());
+
+  command([&] { view->Refresh(); });
+  ASSERT_TRUE(waitForEvents(4));
+  EXPECT_EQ(seen[2], nav(server->url("/first"), "Erste Seite"));
+  EXPECT_EQ(seen[3], doc(server->url("/first"), "Erste Seite"));
+}
+
+TEST_F(WebKitHtmlViewTest, TypedScriptsAreRefusedAndLeaveThePageAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
+  for (const char* typed : {"javascript:void(0)", "JAVASCRIPT:document.title='x'", "  javascript:alert(1)"}) {
+    SCOPED_TRACE(typed);
+    EXPECT_THROW(navigate(typed), basic::RuntimeError);
+    EXPECT_FALSE(view->Busy());
+    EXPECT_EQ(view->LocationURL(), server->url("/first"));
+    EXPECT_EQ(view->LocationName(), "Erste Seite");
+  }
+  command([&] { view->GoHome(); });
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(kHomePageUri, kHomePageTitle), doc(kHomePageUri, kHomePageTitle)}));
+}
+
+// Requests that end without a new document: the view is busy while the request is open, and no
+// longer once it has ended, whatever WebKit's own loading flag says.
+TEST_F(WebKitHtmlViewTest, BusyEndsWithEveryRequestThatShowsNothingNew) {
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
+  const std::string requests[] = {server->url("/first#unten"), server->url("/no-content"),
+                                  server->url("/archive.zip")};
+  for (const auto& address : requests) {
+    SCOPED_TRACE(address);
+    navigate(address);
+    EXPECT_TRUE(waitUntil([&] { return !view->Busy(); }));
+  }
+  fs::remove_all(fs::path(g_get_home_dir()) / "Downloads");
+  EXPECT_EQ(view->LocationName(), "Erste Seite");
 }
 
 }  // namespace

@@ -141,6 +141,12 @@ void DownloadSaver::failed(const std::string& reason, bool cancelled) {
 }
 
 void DownloadSaver::finished() {
+  // A server that closes the connection early ends the transfer as if it were complete.
+  receivedData();
+  if (!failed_ && current_.totalBytes > 0 && current_.receivedBytes != current_.totalBytes)
+    failed("the transfer broke off after " + std::to_string(current_.receivedBytes) + " of " +
+               std::to_string(current_.totalBytes) + " bytes",
+           false);
   if (!failed_) {
     current_.path = renameToFreeName(temporary_, folder_, current_.name);
     if (current_.path.empty()) failed(std::string("cannot give the file its name: ") + g_strerror(errno), false);

@@ -24,6 +24,8 @@ constexpr const char* kBlankUri = "about:blank";
 // How long a requested load may go without starting before the view asks whether the web process
 // still answers. WebKit itself calls a process unresponsive after it has not answered for 3 s.
 constexpr guint kRequestGraceMs = 1000;
+// How long the view waits for a finished page to answer the query for its title.
+constexpr guint kTitleGraceMs = 500;
 // A page may show two dialogs within this time; the third and every later one until the next
 // navigation are answered as cancelled.
 constexpr std::int64_t kDialogFloodWindowUs = 5 * G_USEC_PER_SEC;
@@ -148,6 +150,13 @@ struct WebKitHtmlView::Signals {
     return G_SOURCE_REMOVE;
   }
 
+  static gboolean titleGraceDue(gpointer data) {
+    auto* self = static_cast<WebKitHtmlView*>(data);
+    self->titleGrace_ = 0;
+    self->titleAnswered(self->documentSeq_, nullptr);
+    return G_SOURCE_REMOVE;
+  }
+
   static gboolean replacementDue(gpointer data) {
     auto* self = static_cast<WebKitHtmlView*>(data);
     self->replaceSource_ = 0;
@@ -199,7 +208,7 @@ WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name) : HtmlView(f
 
 WebKitHtmlView::~WebKitHtmlView() {
   alive_.reset();
-  for (unsigned source : {deferredSource_, requestWatch_, replaceSource_})
+  for (unsigned source : {deferredSource_, requestWatch_, replaceSource_, titleGrace_})
     if (source) g_source_remove(source);
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
@@ -481,6 +490,10 @@ void WebKitHtmlView::loadFinished() {
   phase_ = Phase::AwaitingTitle;
   webkit_web_view_evaluate_javascript(view_, "document.title", -1, kScriptWorld, nullptr, cancellable_,
                                       Signals::titleAnswered, new TitleQuery{this, alive_, documentSeq_});
+  // A page whose script keeps its process busy, or that waits in a dialog, answers no query: the
+  // title WebKit last reported stands in after a short grace.
+  if (titleGrace_) g_source_remove(titleGrace_);
+  titleGrace_ = g_timeout_add(kTitleGraceMs, Signals::titleGraceDue, this);
 }
 
 void WebKitHtmlView::titleChanged() {
@@ -493,6 +506,9 @@ void WebKitHtmlView::titleChanged() {
 
 void WebKitHtmlView::titleAnswered(std::uint64_t document, const std::string* title) {
   if (document != documentSeq_) return;  // a newer document has replaced the one asked about
+  if (document == answeredDocument_) return;  // answered already, by the query or its grace
+  answeredDocument_ = document;
+  if (titleGrace_) g_source_remove(std::exchange(titleGrace_, 0));
   if (title)
     title_ = boundedText(*title, kMaxTitleBytes);
   else if (const gchar* current = webkit_web_view_get_title(view_))

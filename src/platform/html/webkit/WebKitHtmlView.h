@@ -101,6 +101,8 @@ class WebKitHtmlView : public HtmlView {
   std::uint64_t loadSeq_ = 0;
   std::uint64_t documentSeq_ = 0;  // one per committed document; stale title answers are dropped
   bool navigationUnreported_ = false;  // committed, but NavigateComplete2 waits for the title
+  std::uint64_t answeredDocument_ = 0;  // the last document whose title query has been answered
+  unsigned titleGrace_ = 0;
   std::string startedUri_;  // what the current load asked for when it started
   bool failed_ = false;
   std::string failedUri_;
