@@ -1,12 +1,14 @@
 // The main window browsing through the real WebKitGTK view on the real GTK peers, under the test
 // run's X server, with pages served from 127.0.0.1. Faked: the sound player (recording) and the
-// registry's contents (in memory, empty). Commands arrive through the forms runtime's input entry
+// registry's contents (in memory, empty). A page's web process is killed for real. Commands arrive through the forms runtime's input entry
 // points (Enter in the address box, press and release on the picture buttons), as the GTK peers
 // deliver them; the end-to-end tests drive the same through the X server.
 
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/gtk/GtkToolkit.h"
 #include "platform/html/LocalHttpServer.h"
+#include "platform/html/WebProcesses.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/registry/MemoryStore.h"
 #include "platform/sound/RecordingSoundPlayer.h"
@@ -101,6 +104,38 @@ TEST_F(BrowsingGtk, AnAddressThatCannotBeLoadedHidesTheViewAndTheSkinShows) {
   EXPECT_FALSE(viewWidgetShown());
   EXPECT_TRUE(waitForCaption("Keine Seite zum Anzeigen"));
   EXPECT_EQ(w().loadCount, 2);
+}
+
+TEST_F(BrowsingGtk, AKilledPageProcessShowsTheSkinWithCountsUnchangedAndRefreshBringsThePageBack) {
+  go(server.url("/one.html"));
+  ASSERT_TRUE(waitForCaption("One"));
+  ASSERT_TRUE(waitUntil("refresh to be enabled", [&] { return w().aktual.Enabled(); }));
+  const int loads = w().loadCount.value(), backs = w().backCount.value();
+  for (int pid : testing::webProcesses()) kill(pid, SIGKILL);
+
+  ASSERT_TRUE(waitUntil("the skin", [&] { return !w().WebBrowser1->Visible(); }));
+  EXPECT_TRUE(waitForCaption("Keine Seite zum Anzeigen"));
+  EXPECT_EQ(w().loadCount.value(), loads);
+  EXPECT_EQ(w().backCount.value(), backs);
+
+  testing::clickOn(w().aktual);
+  ASSERT_TRUE(waitForCaption("One"));
+  EXPECT_TRUE(viewWidgetShown());
+}
+
+TEST_F(BrowsingGtk, ATypedScriptChangesNothing) {
+  go(server.url("/one.html"));
+  ASSERT_TRUE(waitForCaption("One"));
+  const int loads = w().loadCount.value();
+  for (const char* typed : {"javascript:void(0)", "  JavaScript:document.title='x'"}) {
+    go(typed);
+    EXPECT_EQ(w().Caption(), "Velmora  -  One");
+    EXPECT_FALSE(w().WebBrowser1->Busy());
+  }
+  // The next page loads as usual, and the caption never stayed at "Loading Site...".
+  go(server.url("/two.html"));
+  ASSERT_TRUE(waitForCaption("Two"));
+  EXPECT_EQ(w().loadCount.value(), loads + 1);
 }
 
 }  // namespace
