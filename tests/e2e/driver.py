@@ -104,6 +104,12 @@ class Browser:
 
     def __init__(self, binary, cwd=None, extra_env=None):
         env = dict(os.environ)
+        # A home and XDG folders of its own, so that site data and downloads never reach the user's.
+        self.home = tempfile.TemporaryDirectory(prefix="velmora-e2e-")
+        env["HOME"] = self.home.name
+        for variable, folder in (("XDG_DATA_HOME", ".local/share"), ("XDG_CACHE_HOME", ".cache"),
+                                 ("XDG_CONFIG_HOME", ".config")):
+            env[variable] = os.path.join(self.home.name, folder)
         env.update(extra_env or {})
         self.stderr = tempfile.TemporaryFile(mode="w+")
         self.proc = subprocess.Popen([binary], cwd=cwd or os.path.dirname(binary), env=env, stderr=self.stderr)
@@ -128,6 +134,7 @@ class Browser:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        self.home.cleanup()
 
     def toolkit_complaints(self):
         """GTK, GLib and WebKit criticals and warnings the program printed: each is a fault."""
