@@ -150,6 +150,17 @@ def key(name):
     xdotool("key", name)
 
 
+ADDRESS_BOX = (150 + 300, 615 + 150)  # inside the main window's address box, in twips
+
+
+def enter_address(window, address):
+    """Types an address into the main window's address box and confirms it with Enter."""
+    window.click(*ADDRESS_BOX)
+    key("ctrl+a")
+    type_text(address)
+    key("Return")
+
+
 @contextlib.contextmanager
 def http_server(pages):
     """Serves {path: html} from 127.0.0.1 on a free port; yields the base address."""

@@ -6,7 +6,6 @@ import subprocess
 
 import driver
 
-TEXT1 = (150 + 300, 615 + 150)          # inside the address box
 BACK = (150 + 187, 120 + 187)           # the back button's middle
 BACK_BOX = (150 // 15, 120 // 15, 25, 25)
 
@@ -18,13 +17,6 @@ PAGES = {
 
 def caption_is(window, text):
     return lambda: window.name() == text
-
-
-def enter_address(window, address):
-    window.click(*TEXT1)
-    driver.key("ctrl+a")
-    driver.type_text(address)
-    driver.key("Return")
 
 
 def mostly_blue(window):
@@ -46,9 +38,9 @@ def test(binary):
         browser = driver.Browser(binary)
         try:
             main = browser.wait_window("Velmora")
-            enter_address(main, f"{host}/one.html")
+            driver.enter_address(main, f"{host}/one.html")
             driver.wait_for("the first page's title", caption_is(main, "Velmora  -  First page"))
-            enter_address(main, f"http://{host}/two.html")
+            driver.enter_address(main, f"http://{host}/two.html")
             driver.wait_for("the second page's title", caption_is(main, "Velmora  -  Second page"))
 
             # The history timer enables the back button within a tick; a disabled button ignores the press.

@@ -6,7 +6,6 @@ import os
 
 import driver
 
-TEXT1 = (150 + 300, 615 + 150)   # inside the address box
 VIEW_MIDDLE = (4207, 990 + 3487)  # the middle of the HTML view
 
 CONTENT = "".join(f"Zeile {n}: Velmora l\u00e4dt herunter.\n" for n in range(20000))
@@ -26,10 +25,7 @@ def test(binary):
         browser = driver.Browser(binary)
         try:
             main = browser.wait_window("Velmora")
-            main.click(*TEXT1)
-            driver.key("ctrl+a")
-            driver.type_text(f"{host}/links.html")
-            driver.key("Return")
+            driver.enter_address(main, f"{host}/links.html")
             driver.wait_for("the page's title", caption_is(main, "Velmora  -  Links"))
 
             main.click(*VIEW_MIDDLE)

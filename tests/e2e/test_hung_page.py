@@ -3,8 +3,6 @@ typed after it loads, as in any browser. Pages come from a server on 127.0.0.1."
 
 import driver
 
-TEXT1 = (150 + 300, 615 + 150)  # inside the address box
-
 PAGES = {
     "/hung.html": "<html><head><title>Haengt</title></head><body>"
                   "<script>setTimeout(() => { for (;;) {} }, 100)</script></body></html>",
@@ -12,21 +10,14 @@ PAGES = {
 }
 
 
-def enter_address(window, address):
-    window.click(*TEXT1)
-    driver.key("ctrl+a")
-    driver.type_text(address)
-    driver.key("Return")
-
-
 def test(binary):
     with driver.http_server(PAGES) as host:
         browser = driver.Browser(binary)
         try:
             main = browser.wait_window("Velmora")
-            enter_address(main, f"{host}/hung.html")
+            driver.enter_address(main, f"{host}/hung.html")
             driver.wait_for("the hung page's title", lambda: main.name() == "Velmora  -  Haengt")
-            enter_address(main, f"{host}/two.html")
+            driver.enter_address(main, f"{host}/two.html")
             driver.wait_for("the next page's title", lambda: main.name() == "Velmora  -  Second page")
         finally:
             browser.close()
