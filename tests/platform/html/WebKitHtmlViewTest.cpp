@@ -96,6 +96,7 @@ class WebKitHtmlViewTest : public ::testing::Test {
                     page("", "<script>addEventListener('load', () => { document.title = 'Sp\xC3\xA4t gesetzt'; });"
                              "</script>"));
     server->addPage("/framed", page("Mit Rahmen", "<iframe src=\"/second\"></iframe>"));
+    server->addPage("/long-title", page(std::string(5000, 'L')));
     using Response = testing::LocalHttpServer::Response;
     server->add("/moved", Response::redirectTo(server->url("/first")));
     server->add("/missing", Response::withStatus(404, page("Gibt es nicht")));
@@ -280,7 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadRow{"TitleSetByScriptDuringLoad", "/late-title", "/late-title", "Sp\xC3\xA4t gesetzt"},
                       LoadRow{"Redirected", "/moved", "/first", "Erste Seite"},
                       LoadRow{"HttpErrorPageIsAPage", "/missing", "/missing", "Gibt es nicht"},
-                      LoadRow{"FrameIsNotASecondPage", "/framed", "/framed", "Mit Rahmen"}),
+                      LoadRow{"FrameIsNotASecondPage", "/framed", "/framed", "Mit Rahmen"},
+                      // A page cannot make the caption as long as it likes.
+                      LoadRow{"LongTitleIsCut", "/long-title", "/long-title",
+                              std::string(WebKitHtmlView::kMaxTitleBytes, 'L')}),
     [](const auto& info) { return info.param.name; });
 
 // WebKit puts a blank page in place of a load it refuses; a blank page that was asked for is a page.

@@ -50,8 +50,9 @@ class WebKitHtmlView : public HtmlView {
   // The WebKitWebView, as a GtkWidget*.
   void* nativeWidget() override;
 
-  // The longest page title kept, in bytes; a page's title is cut there.
-  static constexpr std::size_t kMaxTitleBytes = 1024;
+  // The longest page title kept, in bytes; a page's title is cut there. WebKit reports at most
+  // 1000 characters of a title itself, so a title read from the page is cut to agree with it.
+  static constexpr std::size_t kMaxTitleBytes = 1000;
 
  private:
   struct Signals;  // WebKit's callbacks, defined beside the implementation
