@@ -627,7 +627,9 @@ TEST_F(WebKitHtmlViewDownloadTest, GoesToTheXdgDownloadFolderMadeWhenMissing) {
   ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
   navigate(server->url("/archive.zip"));
   const bool ended = waitForDownloads(1);
-  fs::remove(config);
+  // GLib's reloaded answer without a file would be the home folder itself, so the folder that the
+  // other tests of this process expect is named explicitly.
+  std::ofstream(config) << "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n";
   g_reload_user_special_dirs_cache();
   ASSERT_TRUE(ended);
   EXPECT_EQ(downloads.back().path, (chosen / "archive.zip").string());
