@@ -30,7 +30,7 @@ namespace {
 
 using Clock = std::int64_t;  // microseconds, monotonic
 
-constexpr int kColdRounds = 7;
+constexpr int kColdRounds = 11;
 constexpr int kWarmRounds = 40;
 
 void waitUntil(const std::function<bool()>& done) {

@@ -1,18 +1,66 @@
-// The floor for the start-up benchmark: the least a GTK program with a WebKitGTK view does before
-// its window is mapped. Built by the benchmark, never shipped.
+// The floor for the start-up and memory benchmark: the least a GTK program with a WebKitGTK view
+// does before its window is mapped. Built by the benchmark, never shipped.
+//
+//   velmora_bench_reference_window [address]
+//
+// With an address, SIGUSR1 loads it, as a user's Enter would; when the page has finished loading
+// the window's title becomes "Reference - " and the page's title, so that the benchmark sees it.
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <webkit2/webkit2.h>
 
-int main() {
+#include <string>
+
+namespace {
+
+struct Reference {
+  GtkWidget* window;
+  WebKitWebView* view;
+  const char* address;
+  bool finished = false;
+};
+
+// The title may arrive just before or just after the end of the load.
+void showTitleOnceLoaded(Reference* reference) {
+  const gchar* title = webkit_web_view_get_title(reference->view);
+  if (!reference->finished || !title || !*title) return;
+  const std::string caption = std::string("Reference - ") + title;
+  gtk_window_set_title(GTK_WINDOW(reference->window), caption.c_str());
+}
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* reference = static_cast<Reference*>(data);
+  if (event == WEBKIT_LOAD_FINISHED) reference->finished = true;
+  showTitleOnceLoaded(reference);
+}
+
+void onTitleChanged(GObject*, GParamSpec*, gpointer data) { showTitleOnceLoaded(static_cast<Reference*>(data)); }
+
+gboolean onLoadSignal(gpointer data) {
+  auto* reference = static_cast<Reference*>(data);
+  reference->finished = false;
+  webkit_web_view_load_uri(reference->view, reference->address);
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   gtk_init(nullptr, nullptr);
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), "Reference");
-  gtk_window_set_default_size(GTK_WINDOW(window), 679, 564);
-  GtkWidget* view = webkit_web_view_new();
-  gtk_container_add(GTK_CONTAINER(window), view);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  gtk_widget_show_all(window);
+  Reference reference{gtk_window_new(GTK_WINDOW_TOPLEVEL), nullptr, argc > 1 ? argv[1] : nullptr};
+  gtk_window_set_title(GTK_WINDOW(reference.window), "Reference");
+  gtk_window_set_default_size(GTK_WINDOW(reference.window), 679, 564);
+  reference.view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  gtk_container_add(GTK_CONTAINER(reference.window), GTK_WIDGET(reference.view));
+  g_signal_connect(reference.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  if (reference.address) {
+    g_signal_connect(reference.view, "load-changed", G_CALLBACK(onLoadChanged), &reference);
+    g_signal_connect(reference.view, "notify::title", G_CALLBACK(onTitleChanged), &reference);
+    g_unix_signal_add(SIGUSR1, onLoadSignal, &reference);
+  }
+  gtk_widget_show_all(reference.window);
   gtk_main();
   return 0;
 }

@@ -1,36 +1,52 @@
-// Start-up and idle cost of the browser, each against a reference measured in the same run.
+// Start-up, memory and idle cost of the browser, each against a reference measured in the same run.
 //
-//   velmora_bench_startup <velmora binary> <reference binary> [runs]
+//   velmora_bench_startup <velmora binary> <reference binary> [start-up runs] [memory runs]
 //
 // Start-up: from fork to the map of the window named "Velmora" (the main window, after the splash's
 // 50 ticks), against fork to the map of the reference program's window ("Reference": GTK with a
 // WebKitGTK view and nothing else). Also prints the splash's own 50 ticks: from the map of the
-// splash window to the map of the main window.
-// Idle: CPU time of the browser's own process over 10 s with the main window open and no page, and
-// its peak resident memory, against the reference program idling the same way.
-// Needs an X server (DISPLAY) without a window manager in the way; top-level windows are then
-// children of the root window and their map events reach us directly.
+// splash window to the map of the main window. The two programs take turns.
+// Memory and idle: both programs run side by side. PSS of the main process before any page, with the
+// difference against the reference per mapping (which libraries and heaps make up the extra); then
+// one local page is loaded in both (typed into the address box and confirmed with Enter in the
+// browser), and PSS of the whole process tree (UI, web and network processes) follows; then the CPU
+// time of each whole tree over 10 s of idling with the page shown.
+// Every program started gets its own temporary HOME and XDG folders.
+// Needs an X server (DISPLAY) without a window manager in the way, and xdotool; top-level windows
+// are then children of the root window and their map events reach us directly.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
+
+#include "ProcessTree.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The forms runtime's shortest timer interval, and the splash's ticks before the main window.
+constexpr double kTimerMinimumMs = 10;
+constexpr int kSplashTicks = 50;
+constexpr const char* kPageTitle = "Bench page";
 
 double msSince(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -44,103 +60,262 @@ std::string windowName(Display* d, Window w) {
   return name;
 }
 
-pid_t launch(const std::string& binary) {
-  const pid_t pid = fork();
-  if (pid == 0) {
+// A temporary folder that goes with its owner.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TemporaryFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Every program started and still running, so that giving up ends them too.
+std::vector<pid_t>& running() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+// A started program with its own HOME and XDG folders, ended and reaped by the destructor.
+class Program {
+ public:
+  Program(const std::string& binary, const std::vector<std::string>& args = {}) {
+    pid_ = fork();
+    if (pid_ != 0) {
+      running().push_back(pid_);
+      return;
+    }
+    const std::string& home = home_.path();
+    setenv("HOME", home.c_str(), 1);
+    for (const char* xdg : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+      setenv(xdg, (home + "/" + xdg).c_str(), 1);
     const std::string dir = binary.substr(0, binary.find_last_of('/'));
     if (chdir(dir.c_str()) != 0) _exit(127);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
-  return pid;
-}
+  ~Program() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    std::erase(running(), pid_);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  pid_t pid() const { return pid_; }
 
-void stop(pid_t pid) {
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-}
+ private:
+  TemporaryFolder home_;
+  pid_t pid_ = -1;
+};
 
-struct Start {
-  pid_t pid;
+struct Mapped {
+  Window window = 0;
   double firstMapMs = -1;  // the first window of the process that was mapped
   double targetMapMs = -1;
 };
 
-// Launches and waits for a mapped top-level window with the given name (a watchdog ends the wait).
-Start startAndWait(Display* d, const std::string& binary, const std::string& name) {
+[[noreturn]] void giveUp(const std::string& what) {
+  std::fprintf(stderr, "gave up waiting for %s\n", what.c_str());
+  if (std::getenv("VELMORA_BENCH_DEBUG")) std::system("import -window root -depth 8 /tmp/velmora-bench-gave-up.png");
+  for (pid_t pid : running()) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  std::exit(1);
+}
+
+// Waits for a mapped top-level window with the given name, timed from t0 (a watchdog ends the wait).
+// Call watchMaps() before the program starts, so that no map is missed.
+void watchMaps(Display* d) {
   XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
   XSync(d, True);
-  const auto t0 = Clock::now();
-  Start s{launch(binary)};
+}
+Mapped waitForMap(Display* d, const std::string& name, Clock::time_point t0) {
+  Mapped m;
   while (msSince(t0) < 60000) {
     while (XPending(d)) {
       XEvent e;
       XNextEvent(d, &e);
       if (e.type != MapNotify) continue;
-      if (s.firstMapMs < 0) s.firstMapMs = msSince(t0);
+      if (m.firstMapMs < 0) m.firstMapMs = msSince(t0);
       // The name may be set just after the map: ask again after a round trip.
       XSync(d, False);
       if (std::getenv("VELMORA_BENCH_DEBUG"))
         std::fprintf(stderr, "mapped 0x%lx \"%s\"\n", e.xmap.window, windowName(d, e.xmap.window).c_str());
       if (windowName(d, e.xmap.window) == name) {
-        s.targetMapMs = msSince(t0);
-        return s;
+        m.window = e.xmap.window;
+        m.targetMapMs = msSince(t0);
+        return m;
       }
     }
     usleep(200);
   }
-  std::fprintf(stderr, "no window named %s appeared\n", name.c_str());
-  stop(s.pid);
-  std::exit(1);
+  giveUp("a window named " + name);
 }
 
-// utime + stime of a process in seconds, from /proc.
-double cpuSeconds(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(f, line);
-  std::istringstream rest(line.substr(line.rfind(')') + 2));
-  std::vector<std::string> fields;
-  for (std::string x; rest >> x;) fields.push_back(x);
-  // After the command name: state is field 3; utime and stime are fields 14 and 15.
-  return (std::stod(fields.at(11)) + std::stod(fields.at(12))) / static_cast<double>(sysconf(_SC_CLK_TCK));
+// Waits until the window's title is the given one (a watchdog ends the wait).
+void waitForName(Display* d, Window w, const std::string& name) {
+  const auto t0 = Clock::now();
+  while (windowName(d, w) != name) {
+    if (msSince(t0) > 60000) giveUp("the title \"" + name + "\"");
+    usleep(10 * 1000);
+  }
 }
 
-long peakKib(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(f, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
+void settle() { usleep(3 * 1000 * 1000); }
 
 double median(std::vector<double> v) {
+  if (v.empty()) return std::nan("");
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-struct Idle {
-  double cpuPercent;
-  long peak;
+// The browser's address box, in pixels from the main window's top left.
+constexpr int kAddressBoxX = 30, kAddressBoxY = 51;
+
+void xdotool(const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv{const_cast<char*>("xdotool")};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp("xdotool", argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "xdotool failed\n");
+    std::exit(1);
+  }
+}
+
+// Types the address into the browser's address box and confirms it with Enter, as a user does.
+void enterAddress(Window mainWindow, const std::string& address) {
+  const std::string window = std::to_string(mainWindow);
+  // Raised first: the reference's window may lie over the address box.
+  xdotool({"windowraise", window, "mousemove", "--window", window, std::to_string(kAddressBoxX),
+           std::to_string(kAddressBoxY), "click", "1", "key", "ctrl+a"});
+  // "type" takes every argument after it as text.
+  xdotool({"type", "--delay", "1", address});
+  xdotool({"key", "Return"});
+}
+
+struct StartFigures {
+  double mainWindowMs, splashMs, firstWindowMs;
 };
 
-Idle idle(Display* d, const std::string& binary, const std::string& name) {
-  Start s = startAndWait(d, binary, name);
-  usleep(1000 * 1000);  // let the start-up settle
-  const double c0 = cpuSeconds(s.pid);
+StartFigures timeStart(Display* d, const std::string& binary, const std::string& name) {
+  watchMaps(d);
+  const auto t0 = Clock::now();
+  Program program(binary);
+  const Mapped m = waitForMap(d, name, t0);
+  return {m.targetMapMs, m.targetMapMs - m.firstMapMs, m.firstMapMs};
+}
+
+struct MemoryFigures {
+  long mainPss = 0;                       // KiB, main process, before any page
+  std::map<std::string, long> byMapping;  // the same by mapping
+  long treePss = 0;                       // KiB, whole tree after one page
+  std::vector<std::pair<std::string, long>> byProcess;
+  double idleCpuPercent = 0;              // whole tree, of one core
+};
+
+double cpuPercentOver(const std::map<pid_t, double>& before, const std::map<pid_t, double>& after, double wallSeconds) {
+  double used = 0;
+  for (const auto& [pid, seconds] : after) {
+    auto it = before.find(pid);
+    used += seconds - (it == before.end() ? 0.0 : it->second);
+  }
+  return 100.0 * used / wallSeconds;
+}
+
+// One round of the memory and idle figures for both programs side by side.
+std::pair<MemoryFigures, MemoryFigures> measureMemory(Display* d, const std::string& velmora,
+                                                      const std::string& reference, const std::string& page) {
+  const std::string url = "file://" + page;
+  watchMaps(d);
+  Program ours(velmora);
+  const Mapped ourWindow = waitForMap(d, "Velmora", Clock::now());
+  watchMaps(d);
+  Program theirs(reference, {url});
+  const Mapped theirWindow = waitForMap(d, "Reference", Clock::now());
+  settle();
+
+  MemoryFigures o, r;
+  o.byMapping = ProcessTree::pssByMapping(ours.pid());
+  r.byMapping = ProcessTree::pssByMapping(theirs.pid());
+  o.mainPss = ProcessTree::pss(ours.pid());
+  r.mainPss = ProcessTree::pss(theirs.pid());
+
+  enterAddress(ourWindow.window, page);
+  kill(theirs.pid(), SIGUSR1);
+  waitForName(d, ourWindow.window, std::string("Velmora  -  ") + kPageTitle);
+  waitForName(d, theirWindow.window, std::string("Reference - ") + kPageTitle);
+  settle();
+  for (auto [program, figures] : {std::pair{&ours, &o}, std::pair{&theirs, &r}}) {
+    for (pid_t pid : ProcessTree(program->pid()).members()) {
+      const long kib = ProcessTree::pss(pid);
+      figures->treePss += kib;
+      figures->byProcess.emplace_back(ProcessTree::command(pid), kib);
+    }
+  }
+
+  const ProcessTree ourTree(ours.pid()), theirTree(theirs.pid());
+  const auto ourBefore = ourTree.cpuSecondsByMember(), theirBefore = theirTree.cpuSecondsByMember();
   const auto t0 = Clock::now();
   usleep(10 * 1000 * 1000);
-  const double cpu = cpuSeconds(s.pid) - c0;
+  const auto ourAfter = ourTree.cpuSecondsByMember(), theirAfter = theirTree.cpuSecondsByMember();
   const double wall = msSince(t0) / 1000.0;
-  const long peak = peakKib(s.pid);
-  stop(s.pid);
-  return {100.0 * cpu / wall, peak};
+  o.idleCpuPercent = cpuPercentOver(ourBefore, ourAfter, wall);
+  r.idleCpuPercent = cpuPercentOver(theirBefore, theirAfter, wall);
+  return {o, r};
+}
+
+std::string writePage(const std::string& folder) {
+  const std::string path = folder + "/page.html";
+  std::ofstream(path) << "<!DOCTYPE html><html><head><title>" << kPageTitle << "</title></head><body><p>"
+                      << std::string(2000, 'x') << "</p></body></html>";
+  return path;
+}
+
+void printMappingDifference(const std::map<std::string, long>& ours, const std::map<std::string, long>& theirs) {
+  std::map<std::string, long> difference;
+  for (const auto& [name, kib] : ours) difference[name] += kib;
+  for (const auto& [name, kib] : theirs) difference[name] -= kib;
+  std::vector<std::pair<long, std::string>> rows;
+  for (const auto& [name, kib] : difference)
+    if (std::labs(kib) >= 64) rows.emplace_back(kib, name);
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::printf("memory: the main process's PSS against the reference's, by mapping (|difference| >= 64 KiB):\n");
+  std::printf("  %8s %8s %8s  %s\n", "extra", "browser", "ref", "mapping");
+  for (const auto& [kib, name] : rows) {
+    auto get = [&](const std::map<std::string, long>& m) {
+      auto it = m.find(name);
+      return it == m.end() ? 0L : it->second;
+    };
+    std::printf("  %8ld %8ld %8ld  %s\n", kib, get(ours), get(theirs), name.c_str());
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s <velmora> <reference> [runs]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <velmora> <reference> [start-up runs] [memory runs]\n", argv[0]);
     return 2;
   }
   char velmoraPath[PATH_MAX], referencePath[PATH_MAX];
@@ -149,7 +324,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string velmora = velmoraPath, reference = referencePath;
-  const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
+  const int runs = argc > 3 ? std::atoi(argv[3]) : 10;
+  const int memoryRuns = argc > 4 ? std::atoi(argv[4]) : 3;
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
     std::fprintf(stderr, "no X display\n");
@@ -158,28 +334,50 @@ int main(int argc, char** argv) {
 
   std::vector<double> ours, floor, splash, firstWindow;
   for (int i = 0; i < runs; ++i) {
-    Start r = startAndWait(d, reference, "Reference");
-    stop(r.pid);
-    floor.push_back(r.targetMapMs);
-    Start v = startAndWait(d, velmora, "Velmora");
-    stop(v.pid);
-    ours.push_back(v.targetMapMs);
-    splash.push_back(v.targetMapMs - v.firstMapMs);
-    firstWindow.push_back(v.firstMapMs);
+    // Alternate which goes first, so that neither always meets a freshly busy machine.
+    const bool referenceFirst = i % 2 == 0;
+    if (referenceFirst) floor.push_back(timeStart(d, reference, "Reference").mainWindowMs);
+    const StartFigures v = timeStart(d, velmora, "Velmora");
+    if (!referenceFirst) floor.push_back(timeStart(d, reference, "Reference").mainWindowMs);
+    ours.push_back(v.mainWindowMs);
+    splash.push_back(v.splashMs);
+    firstWindow.push_back(v.firstWindowMs);
   }
   const double o = median(ours), f = median(floor);
+  const double budget = f + kSplashTicks * kTimerMinimumMs + 100;
   std::printf("start-up: process start to main window shown: %.1f ms (median of %d)\n", o, runs);
   std::printf("start-up: reference GTK window with a WebKitGTK view: %.1f ms\n", f);
-  std::printf("start-up: ratio %.2f\n", o / f);
+  std::printf("start-up: ratio %.2f; budget (reference + %d ticks of %.0f ms + 100 ms) %.1f ms: %s\n", o / f,
+              kSplashTicks, kTimerMinimumMs, budget, o <= budget ? "within" : "OVER");
   std::printf("start-up: process start to the splash window shown: %.1f ms\n", median(firstWindow));
   std::printf("start-up: the splash's 50 ticks (splash shown to main window shown): %.1f ms\n", median(splash));
 
-  const Idle oi = idle(d, velmora, "Velmora");
-  const Idle ri = idle(d, reference, "Reference");
-  std::printf("idle: browser CPU over 10 s: %.3f %% of a core (goal under 0.5 %%)\n", oi.cpuPercent);
-  std::printf("idle: reference CPU over 10 s: %.3f %% of a core\n", ri.cpuPercent);
-  std::printf("idle: peak memory of the browser's own process: %ld KiB; reference %ld KiB; ratio %.2f\n", oi.peak,
-              ri.peak, static_cast<double>(oi.peak) / static_cast<double>(ri.peak));
+  TemporaryFolder pages;
+  const std::string page = writePage(pages.path());
+  std::vector<double> mainOurs, mainTheirs, treeOurs, treeTheirs, cpuOurs, cpuTheirs;
+  MemoryFigures lastOurs, lastTheirs;
+  for (int i = 0; i < memoryRuns; ++i) {
+    std::tie(lastOurs, lastTheirs) = measureMemory(d, velmora, reference, page);
+    mainOurs.push_back(lastOurs.mainPss / 1024.0);
+    mainTheirs.push_back(lastTheirs.mainPss / 1024.0);
+    treeOurs.push_back(lastOurs.treePss / 1024.0);
+    treeTheirs.push_back(lastTheirs.treePss / 1024.0);
+    cpuOurs.push_back(lastOurs.idleCpuPercent);
+    cpuTheirs.push_back(lastTheirs.idleCpuPercent);
+  }
+  auto line = [](const char* what, double ours, double theirs, const char* unit, double allowance) {
+    std::printf("%s: browser %.2f %s, reference %.2f %s, extra %.2f %s, ratio %.3f (goal: extra at most %.1f %s)\n", what,
+                ours, unit, theirs, unit, ours - theirs, unit, ours / theirs, allowance, unit);
+  };
+  std::printf("medians of %d rounds, the two programs side by side:\n", memoryRuns);
+  line("memory: PSS of the main process before any page", median(mainOurs), median(mainTheirs), "MiB", 12);
+  line("memory: PSS of the whole tree after one page", median(treeOurs), median(treeTheirs), "MiB", 12);
+  line("idle: CPU of the whole tree over 10 s, page shown", median(cpuOurs), median(cpuTheirs), "% of a core", 0.2);
+  std::printf("memory: the last round's trees after one page, PSS by process (KiB):\n");
+  for (const auto* figures : {&lastOurs, &lastTheirs})
+    for (const auto& [command, kib] : figures->byProcess)
+      std::printf("  %-10s %-20s %8ld\n", figures == &lastOurs ? "browser" : "reference", command.c_str(), kib);
+  printMappingDifference(lastOurs.byMapping, lastTheirs.byMapping);
   XCloseDisplay(d);
   return 0;
 }
