@@ -11,6 +11,10 @@ namespace velmora::gtk {
 
 // The compiled-in pictures, each decoded once and kept for the toolkit's lifetime. A picture that
 // can't be had is reported once on stderr and drawn as a placeholder by its users.
+//
+// A picture to draw is kept only in its drawing surface: an opaque one in a pixmap of the X server
+// where there is one (see ServerPicture), so that drawing it copies between pixmaps and no decoded
+// copy stays in this process. Only pictures asked for as pixbufs (window icons) keep their pixbuf.
 class PictureCache {
  public:
   // Makes the picture of a name, or returns null.
@@ -27,6 +31,8 @@ class PictureCache {
   static Glib::RefPtr<Gdk::Pixbuf> loadResource(const std::string& name);
 
  private:
+  Glib::RefPtr<Gdk::Pixbuf> load(const std::string& name);
+
   Loader loader_;
   std::map<std::string, Glib::RefPtr<Gdk::Pixbuf>> pictures_;
   std::map<std::string, Cairo::RefPtr<Cairo::Surface>> surfaces_;

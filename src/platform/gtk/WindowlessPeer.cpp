@@ -1,6 +1,7 @@
 #include "platform/gtk/WindowlessPeer.h"
 
 #include "platform/forms/Control.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/gtk/ControlAccessible.h"
 #include "platform/gtk/FormWindow.h"
 #include "platform/gtk/Painter.h"
@@ -9,8 +10,20 @@ namespace velmora::gtk {
 
 using namespace forms;
 
+namespace {
+
+// A picture box's picture is ready to draw as soon as it is set, shown or not: a hidden picture
+// then shows without decoding anything, as all of a window's pictures load with the window.
+void preparePicture(FormWindow& window, const Control& control) {
+  if (control.kind() == ControlKind::PictureBox)
+    window.pictures().surface(static_cast<const PictureBox&>(control).Picture());
+}
+
+}  // namespace
+
 WindowlessPeer::WindowlessPeer(FormWindow& window, Control& control)
     : window_(window), control_(control), drawn_(Painter::bounds(control)) {
+  preparePicture(window_, control_);
   window_.invalidate(drawn_);
 }
 
@@ -28,6 +41,7 @@ void WindowlessPeer::canvasMappedOrUnmapped() {
 }
 
 void WindowlessPeer::sync(Property what) {
+  if (what == Property::Picture) preparePicture(window_, control_);
   const PixelRect now = Painter::bounds(control_);
   window_.invalidate(drawn_);
   window_.invalidate(now);
