@@ -168,6 +168,26 @@ TEST_F(DrawingTest, AMissingPictureShowsAPlaceholder) {
   EXPECT_EQ(pixel(45, 12), 0x000000u);
 }
 
+TEST_F(DrawingTest, EveryPictureOfAWindowIsReadyWhenItShowsAndSwitchingDecodesNothing) {
+  form->setBackColor(colors::kBlack);
+  auto& shown = form->add<PictureBox>("Shown");
+  shown.Move(px(10), px(10), px(20), px(20));
+  shown.setPicture("00ff00-20x20");
+  auto& hidden = form->add<PictureBox>("Hidden");
+  hidden.Move(px(10), px(10), px(20), px(20));
+  hidden.setPicture("0000ff-20x20");
+  hidden.setVisible(false);
+  const int before = picturesMade;
+  showForm(100, 100, 60, 40);
+  ASSERT_TRUE(waitForPixel(20, 20, 0x00FF00));
+  EXPECT_EQ(picturesMade - before, 2) << "the hidden picture was not made ready with its window";
+
+  shown.setVisible(false);
+  hidden.setVisible(true);
+  ASSERT_TRUE(waitForPixel(20, 20, 0x0000FF));
+  EXPECT_EQ(picturesMade - before, 2) << "showing the other picture decoded it";
+}
+
 TEST(PictureCacheTest, DecodesEachPictureOnceAndRemembersMissingOnes) {
   int loads = 0;
   gtk::PictureCache cache([&](const std::string& name) {

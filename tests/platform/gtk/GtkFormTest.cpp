@@ -97,6 +97,7 @@ Glib::RefPtr<Gdk::Pixbuf> GtkFormTest::testPicture(const std::string& name) {
   if (std::sscanf(name.c_str(), "%6x-%dx%d", &rgb, &w, &h) != 3 || w <= 0 || h <= 0) return {};
   auto picture = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, w, h);
   picture->fill(rgb << 8 | 0xFF);
+  ++picturesMade;
   return picture;
 }
 

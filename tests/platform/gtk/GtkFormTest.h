@@ -61,6 +61,8 @@ class GtkFormTest : public ::testing::Test {
  public:
   // A picture of one colour: "ff0000-40x30" is 40 by 30 red pixels.
   static Glib::RefPtr<Gdk::Pixbuf> testPicture(const std::string& name);
+  // How many pictures testPicture has made so far.
+  static inline int picturesMade = 0;
 
  protected:
   GtkFormTest();
