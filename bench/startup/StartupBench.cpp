@@ -229,6 +229,7 @@ StartFigures timeStart(Display* d, const std::string& binary, const std::string&
 struct MemoryFigures {
   long mainPss = 0;                       // KiB, main process, before any page
   std::map<std::string, long> byMapping;  // the same by mapping
+  std::map<std::string, long> byMappingAfterPage;
   long treePss = 0;                       // KiB, whole tree after one page
   std::vector<std::pair<std::string, long>> byProcess;
   double idleCpuPercent = 0;              // whole tree, of one core
@@ -266,6 +267,8 @@ std::pair<MemoryFigures, MemoryFigures> measureMemory(Display* d, const std::str
   waitForName(d, ourWindow.window, std::string("Velmora  -  ") + kPageTitle);
   waitForName(d, theirWindow.window, std::string("Reference - ") + kPageTitle);
   settle();
+  o.byMappingAfterPage = ProcessTree::pssByMapping(ours.pid());
+  r.byMappingAfterPage = ProcessTree::pssByMapping(theirs.pid());
   for (auto [program, figures] : {std::pair{&ours, &o}, std::pair{&theirs, &r}}) {
     for (pid_t pid : ProcessTree(program->pid()).members()) {
       const long kib = ProcessTree::pss(pid);
@@ -292,7 +295,8 @@ std::string writePage(const std::string& folder) {
   return path;
 }
 
-void printMappingDifference(const std::map<std::string, long>& ours, const std::map<std::string, long>& theirs) {
+void printMappingDifference(const char* when, const std::map<std::string, long>& ours,
+                            const std::map<std::string, long>& theirs) {
   std::map<std::string, long> difference;
   for (const auto& [name, kib] : ours) difference[name] += kib;
   for (const auto& [name, kib] : theirs) difference[name] -= kib;
@@ -300,7 +304,7 @@ void printMappingDifference(const std::map<std::string, long>& ours, const std::
   for (const auto& [name, kib] : difference)
     if (std::labs(kib) >= 64) rows.emplace_back(kib, name);
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::printf("memory: the main process's PSS against the reference's, by mapping (|difference| >= 64 KiB):\n");
+  std::printf("memory: the main process's PSS %s against the reference's, by mapping (|difference| >= 64 KiB):\n", when);
   std::printf("  %8s %8s %8s  %s\n", "extra", "browser", "ref", "mapping");
   for (const auto& [kib, name] : rows) {
     auto get = [&](const std::map<std::string, long>& m) {
@@ -377,7 +381,8 @@ int main(int argc, char** argv) {
   for (const auto* figures : {&lastOurs, &lastTheirs})
     for (const auto& [command, kib] : figures->byProcess)
       std::printf("  %-10s %-20s %8ld\n", figures == &lastOurs ? "browser" : "reference", command.c_str(), kib);
-  printMappingDifference(lastOurs.byMapping, lastTheirs.byMapping);
+  printMappingDifference("before any page", lastOurs.byMapping, lastTheirs.byMapping);
+  printMappingDifference("after one page", lastOurs.byMappingAfterPage, lastTheirs.byMappingAfterPage);
   XCloseDisplay(d);
   return 0;
 }
