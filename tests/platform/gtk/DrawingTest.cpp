@@ -25,17 +25,21 @@ using namespace forms;
 // Pixel positions: twips are pixels times 15.
 constexpr Twips px(int pixels) { return pixels * 15.0f; }
 
-class DrawingTest : public GtkFormTest {};
+class DrawingTest : public GtkFormTest {
+ protected:
+  PictureBox& addPicture(const std::string& name, int x, int y, int w, int h, const std::string& picture) {
+    auto& box = form->add<PictureBox>(name);
+    box.Move(px(x), px(y), px(w), px(h));
+    box.setPicture(picture);
+    return box;
+  }
+};
 
 TEST_F(DrawingTest, PicturesStackInTheFormsOrderAboveItsBackgroundPicture) {
   form->setBackColor(colors::kBlack);
   form->setBackgroundPicture("0000ff-100x100");
-  auto& a = form->add<PictureBox>("A");
-  a.Move(px(10), px(10), px(40), px(40));
-  a.setPicture("ff0000-40x40");
-  auto& b = form->add<PictureBox>("B");
-  b.Move(px(30), px(30), px(40), px(40));
-  b.setPicture("00ff00-40x40");
+  auto& a = addPicture("A", 10, 10, 40, 40, "ff0000-40x40");
+  auto& b = addPicture("B", 30, 30, 40, 40, "00ff00-40x40");
   showForm(100, 100, 200, 150);
 
   ASSERT_TRUE(waitForPixel(35, 35, 0x00FF00));  // B was added later, so it lies above A
@@ -170,12 +174,8 @@ TEST_F(DrawingTest, AMissingPictureShowsAPlaceholder) {
 
 TEST_F(DrawingTest, EveryPictureOfAWindowIsReadyWhenItShowsAndSwitchingDecodesNothing) {
   form->setBackColor(colors::kBlack);
-  auto& shown = form->add<PictureBox>("Shown");
-  shown.Move(px(10), px(10), px(20), px(20));
-  shown.setPicture("00ff00-20x20");
-  auto& hidden = form->add<PictureBox>("Hidden");
-  hidden.Move(px(10), px(10), px(20), px(20));
-  hidden.setPicture("0000ff-20x20");
+  auto& shown = addPicture("Shown", 10, 10, 20, 20, "00ff00-20x20");
+  auto& hidden = addPicture("Hidden", 10, 10, 20, 20, "0000ff-20x20");
   hidden.setVisible(false);
   const int before = picturesMade;
   showForm(100, 100, 60, 40);
