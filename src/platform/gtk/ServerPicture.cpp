@@ -6,6 +6,9 @@
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace velmora::gtk {
 
 namespace {
@@ -42,31 +45,28 @@ Cairo::RefPtr<Cairo::Surface> makeServerPicture(const Glib::RefPtr<Gdk::Pixbuf>&
   Display* display = GDK_DISPLAY_XDISPLAY(gdkDisplay);
   const int width = picture->get_width(), height = picture->get_height();
 
-  // The pixels in cairo's layout, only for as long as the upload takes.
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(image);
-  gdk_cairo_set_source_pixbuf(cr, picture->gobj(), 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(image);
-  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(image);
-    return {};
+  // The pixels as the visual lays them out (0x00RRGGBB words), only for as long as the upload takes.
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  const guint8* rows = picture->get_pixels();
+  const int rowstride = picture->get_rowstride(), channels = picture->get_n_channels();
+  for (int y = 0; y < height; ++y) {
+    const guint8* from = rows + static_cast<std::size_t>(y) * rowstride;
+    std::uint32_t* to = pixels.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x, from += channels) to[x] = std::uint32_t{from[0]} << 16 | from[1] << 8 | from[2];
   }
 
   const Window root = DefaultRootWindow(display);
   const Pixmap pixmap = XCreatePixmap(display, root, width, height, 24);
-  XImage* upload = XCreateImage(display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(cairo_image_surface_get_data(image)),
-                                width, height, 32, cairo_image_surface_get_stride(image));
-  // cairo's pixels are in the machine's own byte order; Xlib converts if the server's differs.
+  XImage* upload = XCreateImage(display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(pixels.data()), width, height,
+                                32, width * 4);
+  // The words are in the machine's own byte order; Xlib converts if the server's differs.
   upload->byte_order = G_BYTE_ORDER == G_LITTLE_ENDIAN ? LSBFirst : MSBFirst;
   GC gc = XCreateGC(display, pixmap, 0, nullptr);
   // Xlib cuts an image larger than one request into several.
   XPutImage(display, pixmap, gc, upload, 0, 0, 0, 0, width, height);
   XFreeGC(display, gc);
-  upload->data = nullptr;  // the pixels belong to the image surface
+  upload->data = nullptr;  // the pixels belong to the vector
   XDestroyImage(upload);
-  cairo_surface_destroy(image);
 
   cairo_surface_t* surface = cairo_xlib_surface_create(display, pixmap, visual, width, height);
   cairo_surface_set_user_data(surface, &kPixmapOwnerKey, new PixmapOwner{display, pixmap}, freePixmap);
