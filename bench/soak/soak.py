@@ -7,11 +7,11 @@ file descriptors and threads are read every minute.
 Starts the program under the X server in DISPLAY, with its own temporary HOME and XDG folders, serves
 PAGES pages from 127.0.0.1 and types their addresses into the address box one after the other, one
 every INTERVAL seconds (each load is confirmed by the page title in the window caption), for MINUTES
-minutes. Every minute (or every SAMPLE_EVERY seconds) it prints the PSS of the program and of its
-whole process tree (the program and the web processes it started, from /proc/<pid>/smaps_rollup), and
-the open file descriptors and threads of both. At the end it prints the growth from the first sample
+minutes. Every minute (or every SAMPLE_EVERY seconds) it prints the PSS and the anonymous memory
+of the program and of its whole process tree (the program and the web processes it started, from
+/proc/<pid>/smaps_rollup), and the open file descriptors and threads of both. At the end it prints the growth from the first sample
 to the last as a ratio: the first sample is the reference, measured in the same run once the caches
-have filled. Goal: PSS growth under 5 %, no growth of descriptors or threads. Exits with 1 when the
+have filled. Goal: growth under 5 %, no growth of descriptors or threads. Exits with 1 when the
 program dies or stops loading pages.
 """
 
@@ -77,8 +77,9 @@ def tree(pid):
 
 
 def memory_kib(pid):
-    """PSS, and the private part of it: PSS shares pages with every process that maps them, also other
-    programs' on this machine, so it moves when they start or end; private pages are ours alone."""
+    """PSS, and the anonymous memory (heap, stacks) in it. PSS divides a file's pages among every
+    process that maps them, also other programs on this machine that use the same libraries, so it
+    moves when they start or end; anonymous pages are the process's own, and what a leak grows."""
     fields = {}
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
@@ -88,7 +89,7 @@ def memory_kib(pid):
                     fields[parts[0].rstrip(":")] = int(parts[1])
     except OSError:
         pass
-    return fields.get("Pss", 0), fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0)
+    return fields.get("Pss", 0), fields.get("Anonymous", 0)
 
 
 def fds(pid):
@@ -115,8 +116,8 @@ def sample(pid):
     return {
         "pss": memory[pid][0],
         "tree_pss": sum(pss for pss, _ in memory.values()),
-        "private": memory[pid][1],
-        "tree_private": sum(private for _, private in memory.values()),
+        "anon": memory[pid][1],
+        "tree_anon": sum(anon for _, anon in memory.values()),
         "fds": fds(pid),
         "tree_fds": sum(fds(p) for p in processes),
         "threads": threads(pid),
@@ -125,8 +126,8 @@ def sample(pid):
     }
 
 
-COLUMNS = [("pss", "PSS KiB"), ("tree_pss", "tree PSS KiB"), ("private", "private KiB"),
-           ("tree_private", "tree private KiB"), ("fds", "fds"), ("tree_fds", "tree fds"),
+COLUMNS = [("pss", "PSS KiB"), ("tree_pss", "tree PSS KiB"), ("anon", "anon KiB"),
+           ("tree_anon", "tree anon KiB"), ("fds", "fds"), ("tree_fds", "tree fds"),
            ("threads", "threads"), ("tree_threads", "tree threads"), ("processes", "processes")]
 
 
@@ -183,7 +184,7 @@ def report(samples):
         return True
     first, last = samples[0], samples[-1]
     growths = {}
-    for key, what in [("pss", "PSS"), ("private", "private")]:
+    for key, what in [("pss", "PSS"), ("anon", "anonymous memory")]:
         growths[key] = 100.0 * (last[key] - first[key]) / first[key]
         growths["tree_" + key] = 100.0 * (last["tree_" + key] - first["tree_" + key]) / first["tree_" + key]
         print(f"{what} growth, first sample to last: program {growths[key]:+.1f} % "
