@@ -7,12 +7,13 @@ file descriptors and threads are read every minute.
 Starts the program under the X server in DISPLAY, with its own temporary HOME and XDG folders, serves
 PAGES pages from 127.0.0.1 and types their addresses into the address box one after the other, one
 every INTERVAL seconds (each load is confirmed by the page title in the window caption), for MINUTES
-minutes. Every minute (or every SAMPLE_EVERY seconds) it prints the PSS and the anonymous memory
-of the program and of its whole process tree (the program and the web processes it started, from
-/proc/<pid>/smaps_rollup), and the open file descriptors and threads of both. At the end it prints the growth from the first sample
-to the last as a ratio: the first sample is the reference, measured in the same run once the caches
-have filled. Goal: growth under 5 %, no growth of descriptors or threads. Exits with 1 when the
-program dies or stops loading pages.
+minutes. Every minute (or every SAMPLE_EVERY seconds) it prints the PSS and the anonymous memory of
+the program and of its whole process tree (the program and the web processes it started, from
+/proc/<pid>/smaps_rollup), and the open file descriptors and threads of both. At the end it prints
+the growth from the first sample to the last as a ratio: the first sample is the reference, measured
+in the same run once the caches have filled. Goal: growth under 5 %, and no growth of descriptors or
+threads (a floor that rises: the later half of the samples stays above the highest count of the
+earlier half). Exits with 1 when the program dies or stops loading pages.
 """
 
 import argparse
@@ -190,11 +191,19 @@ def report(samples):
         print(f"{what} growth, first sample to last: program {growths[key]:+.1f} % "
               f"(ratio {last[key] / first[key]:.3f}), tree {growths['tree_' + key]:+.1f} % "
               f"(ratio {last['tree_' + key] / first['tree_' + key]:.3f}); goal under {GOAL_GROWTH_PERCENT:g} %")
+    # Connections and worker threads come and go with each load, so one sample may hold one more
+    # than another. A leak shows as a floor that rises: the later half never gets back down to the
+    # highest count of the earlier half.
+    half = len(samples) // 2
+    grown = {}
     for key, what in [("fds", "file descriptors"), ("tree_fds", "tree file descriptors"), ("threads", "threads"),
                       ("tree_threads", "tree threads")]:
-        print(f"{what}: {first[key]} -> {last[key]} ({last[key] - first[key]:+d}); goal no growth")
-    met = (all(growth < GOAL_GROWTH_PERCENT for growth in growths.values())
-           and all(last[k] <= first[k] for k in ("fds", "tree_fds", "threads", "tree_threads")))
+        earlier, later = [s[key] for s in samples[:half]], [s[key] for s in samples[half:]]
+        grown[key] = min(later) > max(earlier)
+        print(f"{what}: {first[key]} -> {last[key]} ({last[key] - first[key]:+d}), "
+              f"earlier half {min(earlier)}-{max(earlier)}, later half {min(later)}-{max(later)}: "
+              f"{'grows' if grown[key] else 'no growth'}")
+    met = all(growth < GOAL_GROWTH_PERCENT for growth in growths.values()) and not any(grown.values())
     print("goal met" if met else "goal NOT met")
     return met
 
