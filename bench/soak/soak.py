@@ -127,6 +127,19 @@ def sample(pid):
     }
 
 
+def describe_tree(pid):
+    """One line a process of the tree: what it is, its memory, descriptors and threads, so that a
+    change in the tree's sums can be traced to the process it came from."""
+    for p in tree(pid):
+        try:
+            with open(f"/proc/{p}/comm") as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        pss, anon = memory_kib(p)
+        print(f"  {p:>7} {name:<20} PSS {pss:>7} KiB  anon {anon:>7} KiB  fds {fds(p):>4}  threads {threads(p):>3}")
+
+
 COLUMNS = [("pss", "PSS KiB"), ("tree_pss", "tree PSS KiB"), ("anon", "anon KiB"),
            ("tree_anon", "tree anon KiB"), ("fds", "fds"), ("tree_fds", "tree fds"),
            ("threads", "threads"), ("tree_threads", "tree threads"), ("processes", "processes")]
@@ -174,6 +187,8 @@ def soak(binary, minutes, count, interval, sample_every):
                     print_row(due, samples[-1], loads)
                     due += sample_every
                 time.sleep(max(0.0, next_load - time.monotonic()))
+            print("the process tree at the end:")
+            describe_tree(browser.proc.pid)
             return report(samples)
         finally:
             browser.close()
