@@ -5,7 +5,7 @@
 //
 // Invariants for fields that pass the line-break check: every line ends with CR LF; no line before
 // the end mark is a lone "."; the text ends with CR LF "." CR LF and has no other such mark; the
-// headers are exactly From, Date, X-Mailer, To and Subject, one line each, with the values typed;
+// headers are the fixed ones in their order, each folded or not, with no other line among them;
 // the body comes back when its added dots are taken off. A field with a CR or LF is named by the
 // check.
 
@@ -95,19 +95,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(clean == !offending.has_value(), "the line-break check names a field exactly when one has a break");
   if (!clean) return 0;
 
-  const std::string text = velmora::mail::messageText(f, static_cast<std::time_t>(seconds));
+  const std::string text = velmora::mail::messageText(f, static_cast<std::time_t>(seconds), "<fuzz@velmora.invalid>");
   const auto lines = linesOf(text);
-  FUZZ_CHECK(lines.size() >= 8, "headers, blank line, body, blank line and end mark");
   FUZZ_CHECK(lines.back() == ".", "the text ends with CR LF . CR LF");
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) FUZZ_CHECK(lines[i] != ".", "no lone dot before the end");
 
-  FUZZ_CHECK(lines[0] == "From: " + f.senderName + " <" + f.senderAddress + ">", "the From header as typed");
-  FUZZ_CHECK(lines[1].rfind("Date: ", 0) == 0, "the Date header");
-  FUZZ_CHECK(lines[2].rfind("X-Mailer: ", 0) == 0, "the X-Mailer header");
-  FUZZ_CHECK(lines[3] == "To: " + f.recipientName + " <" + f.recipientAddress + ">", "the To header as typed");
-  FUZZ_CHECK(lines[4] == "Subject: " + f.subject, "the Subject header as typed");
-  FUZZ_CHECK(lines[5].empty(), "a blank line after the headers");
+  // The headers: each named once in this order; a header may be folded onto lines that begin with
+  // a blank, and no other line stands among them, so nothing typed made a header of its own.
+  static const std::string_view kHeaders[] = {"From",       "Date",         "X-Mailer",
+                                              "To",         "Subject",      "Message-ID",
+                                              "MIME-Version", "Content-Type", "Content-Transfer-Encoding"};
+  std::size_t line = 0;
+  for (std::string_view name : kHeaders) {
+    FUZZ_CHECK(line < lines.size() && lines[line].substr(0, name.size() + 1) == std::string(name) + ":",
+               "the headers in their order, each once");
+    for (++line; line < lines.size() && !lines[line].empty() && (lines[line][0] == ' ' || lines[line][0] == '\t');)
+      ++line;
+  }
+  FUZZ_CHECK(line + 3 <= lines.size() && lines[line].empty(), "a blank line after the headers");
   FUZZ_CHECK(lines[lines.size() - 2].empty(), "a blank line before the end mark");
-  FUZZ_CHECK(unstuffed(lines, 6, lines.size() - 2) == normalisedLineEnds(f.body), "the body comes through");
+  FUZZ_CHECK(unstuffed(lines, line + 1, lines.size() - 2) == normalisedLineEnds(f.body), "the body comes through");
   return 0;
 }
