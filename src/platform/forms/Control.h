@@ -116,6 +116,9 @@ class Control {
   // Whether the control is drawn by its form rather than being a widget of its own. Windowless
   // controls get their mouse input from the form's hit test.
   bool windowless() const;
+  // Whether the control takes every key itself while it has the focus, Enter and Esc included, as
+  // a push button takes Enter: the form's default and cancel buttons then leave those keys alone.
+  virtual bool handlesOwnKeys() const { return false; }
 
  protected:
   void changed(Property what);

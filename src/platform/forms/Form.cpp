@@ -228,8 +228,18 @@ CommandButton* Form::cancelButton() const {
   return nullptr;
 }
 
-bool Form::keyPressed(Key key) {
+bool Form::keyPressed(Key key, int shiftState) {
   if (tornDown_) return false;
+  if (onKeyDown) {
+    // A preview that fails has taken the key all the same: it must not act a second time.
+    bool taken = true;
+    runHandler("Form_KeyDown", [&] { taken = onKeyDown(key, shiftState); });
+    if (taken || tornDown_) return true;
+  }
+  // With Ctrl or Alt held, Enter and Esc are other keys; a control that handles its own keys, like
+  // a push button, takes them itself.
+  if ((shiftState & (shift::kCtrl | shift::kAlt)) != 0) return false;
+  if (focus_ && focus_->handlesOwnKeys()) return false;
   CommandButton* target = nullptr;
   if (key == Key::Enter) {
     // Enter pushes the focused push button, else the default button.
@@ -237,11 +247,25 @@ bool Form::keyPressed(Key key) {
       target = static_cast<CommandButton*>(focus_);
     else
       target = defaultButton();
-  } else {
+  } else if (key == Key::Escape) {
     target = cancelButton();
   }
   if (!target) return false;
   target->userPushed();
+  return true;
+}
+
+bool Form::pushByKey(Control& control) {
+  if (tornDown_ || captured_ || !control.shownOnScreen() || !control.enabledThroughContainers()) return false;
+  const Twips x = control.absoluteLeft() + control.Width() / 2;
+  const Twips y = control.absoluteTop() + control.Height() / 2;
+  const MouseEvent event = eventFor(control, MouseButton::Left, x, y);
+  control.raiseMouseDown(event);
+  if (tornDown_) return true;
+  control.raiseMouseUp(event);
+  // The release's handler may have unloaded the form or removed the control.
+  if (tornDown_ || std::find(controls_.begin(), controls_.end(), &control) == controls_.end()) return true;
+  control.raiseClick();
   return true;
 }
 

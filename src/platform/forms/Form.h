@@ -91,6 +91,8 @@ class Form {
   Control* ActiveControl() const { return focus_; }
 
   // --- form events ---
+  // The key preview: sees every key before the controls do and returns whether it took the key.
+  std::function<bool(Key key, int shiftState)> onKeyDown;
   virtual void Form_Load() {}
   virtual void Form_Resize() {}
   // The close box in the caption bar. Unloads the window unless a subclass decides otherwise.
@@ -114,8 +116,15 @@ class Form {
   // disabled, or a button already held).
   bool assistedPress(const Control& control);
   void assistedRelease();
-  // Enter and Esc; returns whether a button took the key.
-  bool keyPressed(Key key);
+  // A key went down while the window had the keyboard; shiftState is a sum of the shift:: values.
+  // The form's key preview sees it first; then Enter and Esc go to the default and cancel buttons,
+  // unless the focus is on a control that handles its own keys. Returns whether the form took the
+  // key; a key it leaves goes on to the focused control.
+  bool keyPressed(Key key, int shiftState = shift::kNone);
+  // Pushes a control from the keyboard as the mouse would: press, release and click on its middle,
+  // each through its own handler. A hidden or disabled control, or one while the mouse holds a
+  // press, gets nothing; returns whether the control was pushed.
+  bool pushByKey(Control& control);
   void focusMoved(Control* control);
   void peerResized(Twips clientWidth, Twips clientHeight, FrameExtents frame, WindowState state);
   void peerMoved(Twips left, Twips top);

@@ -45,7 +45,45 @@ struct MouseEvent {
   Twips y = 0;
 };
 
-enum class Key { Enter, Escape };
+// Keys by their classic key codes (the KeyCode of a KeyDown event). Letters and digits are their
+// upper-case ASCII codes: keyFor('L'), keyFor('0').
+enum class Key : int {
+  Backspace = 8,
+  Tab = 9,
+  Enter = 13,
+  Escape = 27,
+  Space = 32,
+  PageUp = 33,
+  PageDown = 34,
+  End = 35,
+  Home = 36,
+  Left = 37,
+  Up = 38,
+  Right = 39,
+  Down = 40,
+  Delete = 46,
+  NumPad0 = 96,
+  Add = 107,  // on the numeric keypad
+  Subtract = 109,
+  F1 = 112,
+  F5 = 116,
+  F6 = 117,
+  F12 = 123,
+  Plus = 187,  // the main keyboard's plus key, also with "=" on it
+  Minus = 189,
+  Unknown = 0,
+};
+constexpr Key keyFor(char letterOrDigit) {
+  return static_cast<Key>(letterOrDigit >= 'a' && letterOrDigit <= 'z' ? letterOrDigit - 'a' + 'A' : letterOrDigit);
+}
+
+// The shift state of a key, as the classic Shift argument: a sum of these.
+namespace shift {
+constexpr int kNone = 0;
+constexpr int kShift = 1;
+constexpr int kCtrl = 2;
+constexpr int kAlt = 4;
+}  // namespace shift
 
 enum class Alignment { Left = 0, Right = 1, Center = 2 };
 

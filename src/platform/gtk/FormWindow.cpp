@@ -44,7 +44,7 @@ FormWindow::FormWindow(Form& form, PictureCache& pictures)
         return true;
       },
       false));
-  // Before the focused widget sees them: Enter and Esc belong to the form's buttons first.
+  // Before the focused widget sees them: the form's key preview and its buttons come first.
   connections_.push_back(window_->signal_key_press_event().connect(sigc::mem_fun(*this, &FormWindow::onKeyPress), false));
   connections_.push_back(window_->signal_configure_event().connect(
       [this](GdkEventConfigure*) {
@@ -270,22 +270,53 @@ void FormWindow::reportConfiguration() {
   form_.peerResized(toTwips(width), toTwips(height), extents, shownState());
 }
 
-bool FormWindow::onKeyPress(GdkEventKey* event) {
-  if (destroyed_ || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) return false;
-  Key key;
-  switch (event->keyval) {
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter:
-      key = Key::Enter;
-      break;
-    case GDK_KEY_Escape:
-      key = Key::Escape;
-      break;
-    default:
-      return false;
+namespace {
+
+// The classic key code of a key as GDK reports it; Key::Unknown for keys the forms do not name.
+Key keyOf(guint keyval) {
+  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (keyval - GDK_KEY_F1));
+  if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return static_cast<Key>(static_cast<int>(Key::NumPad0) + (keyval - GDK_KEY_KP_0));
+  const guint upper = gdk_keyval_to_upper(keyval);
+  if ((upper >= GDK_KEY_A && upper <= GDK_KEY_Z) || (upper >= GDK_KEY_0 && upper <= GDK_KEY_9))
+    return keyFor(static_cast<char>(upper));
+  switch (keyval) {
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_ISO_Enter: return Key::Enter;
+    case GDK_KEY_Escape: return Key::Escape;
+    case GDK_KEY_Tab: case GDK_KEY_ISO_Left_Tab: case GDK_KEY_KP_Tab: return Key::Tab;
+    case GDK_KEY_BackSpace: return Key::Backspace;
+    case GDK_KEY_space: case GDK_KEY_KP_Space: return Key::Space;
+    case GDK_KEY_Page_Up: case GDK_KEY_KP_Page_Up: return Key::PageUp;
+    case GDK_KEY_Page_Down: case GDK_KEY_KP_Page_Down: return Key::PageDown;
+    case GDK_KEY_End: case GDK_KEY_KP_End: return Key::End;
+    case GDK_KEY_Home: case GDK_KEY_KP_Home: return Key::Home;
+    case GDK_KEY_Left: case GDK_KEY_KP_Left: return Key::Left;
+    case GDK_KEY_Up: case GDK_KEY_KP_Up: return Key::Up;
+    case GDK_KEY_Right: case GDK_KEY_KP_Right: return Key::Right;
+    case GDK_KEY_Down: case GDK_KEY_KP_Down: return Key::Down;
+    case GDK_KEY_Delete: case GDK_KEY_KP_Delete: return Key::Delete;
+    case GDK_KEY_KP_Add: return Key::Add;
+    case GDK_KEY_KP_Subtract: return Key::Subtract;
+    // The plus key carries "=" on many layouts: Ctrl with either is the same key.
+    case GDK_KEY_plus: case GDK_KEY_equal: return Key::Plus;
+    case GDK_KEY_minus: case GDK_KEY_underscore: return Key::Minus;
+    default: return Key::Unknown;
   }
-  return form_.keyPressed(key);
+}
+
+int shiftStateOf(guint state) {
+  return ((state & GDK_SHIFT_MASK) ? shift::kShift : 0) | ((state & GDK_CONTROL_MASK) ? shift::kCtrl : 0) |
+         ((state & GDK_MOD1_MASK) ? shift::kAlt : 0);
+}
+
+}  // namespace
+
+bool FormWindow::onKeyPress(GdkEventKey* event) {
+  if (destroyed_) return false;
+  const Key key = keyOf(event->keyval);
+  if (key == Key::Unknown) return false;
+  // Runs before the focused widget sees the key (the HTML view included): the form's shortcuts and
+  // its default and cancel buttons come first, and what the form leaves goes on to the widget.
+  return form_.keyPressed(key, shiftStateOf(event->state));
 }
 
 void FormWindow::onSetFocus(Gtk::Widget* widget) {

@@ -9,6 +9,7 @@
 
 #include "platform/basic/Int16.h"
 #include "platform/forms/CommandButton.h"
+#include "platform/forms/ForeignControl.h"
 #include "platform/forms/FormInstance.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Handler.h"
@@ -63,6 +64,7 @@ class Probe : public Form {
   OptionButton a2{*this, "a2", &frame};
   OptionButton b1{*this, "b1"};
   TextBox text{*this, "text"};
+  ForeignControl page{*this, "page"};
   Timer tick{*this, "tick", 100, true};
   std::vector<std::string> log;
   int loads = 0;
@@ -153,6 +155,81 @@ TEST_F(FormRuntime, EnterPushesTheDefaultButtonUnlessAnotherButtonHasTheFocusEsc
   probe->focusMoved(&probe->text);
   probe->keyPressed(Key::Enter);  // a disabled default button gets nothing
   EXPECT_EQ(log(), (std::vector<std::string>{"ok click", "ok click", "other click", "cancel click"}));
+}
+
+TEST_F(FormRuntime, KeysBelongToTheFocusedControlWhenItHandlesItsOwnKeys) {
+  struct Case {
+    const char* what;
+    Control* focus;
+    Key key;
+    int shiftState;
+    bool taken;
+    std::vector<std::string> expected;
+  };
+  Probe& p = *probe;
+  const Case cases[] = {
+      {"Enter in a text box", &p.text, Key::Enter, shift::kNone, true, {"ok click"}},
+      {"Esc in a text box", &p.text, Key::Escape, shift::kNone, true, {"cancel click"}},
+      {"Shift+Enter in a text box", &p.text, Key::Enter, shift::kShift, true, {"ok click"}},
+      {"Enter on the page", &p.page, Key::Enter, shift::kNone, false, {}},
+      {"Esc on the page", &p.page, Key::Escape, shift::kNone, false, {}},
+      {"Ctrl+Enter in a text box is another key", &p.text, Key::Enter, shift::kCtrl, false, {}},
+      {"Alt+Esc in a text box is another key", &p.text, Key::Escape, shift::kAlt, false, {}},
+      {"Tab goes to no button", &p.text, Key::Tab, shift::kNone, false, {}},
+      {"a letter goes to no button", &p.text, keyFor('x'), shift::kNone, false, {}},
+  };
+  for (const auto& c : cases) {
+    clearLog();
+    probe->focusMoved(c.focus);
+    EXPECT_EQ(probe->keyPressed(c.key, c.shiftState), c.taken) << c.what;
+    EXPECT_EQ(log(), c.expected) << c.what;
+  }
+}
+
+TEST_F(FormRuntime, TheKeyPreviewSeesEveryKeyFirstWhereverTheFocusIs) {
+  std::vector<std::string> seen;
+  probe->onKeyDown = [&](Key key, int shiftState) {
+    seen.push_back(std::to_string(static_cast<int>(key)) + "/" + std::to_string(shiftState));
+    return key == Key::F5 || key == Key::Enter;
+  };
+  clearLog();
+  probe->focusMoved(&probe->page);
+  EXPECT_TRUE(probe->keyPressed(Key::F5));
+  EXPECT_TRUE(probe->keyPressed(Key::Enter));  // taken by the preview, not by the page
+  EXPECT_FALSE(probe->keyPressed(Key::Escape));  // left by the preview: the page's
+  probe->focusMoved(&probe->text);
+  EXPECT_TRUE(probe->keyPressed(Key::Escape, shift::kShift));  // left by the preview: the cancel button's
+  EXPECT_EQ(seen, (std::vector<std::string>{"116/0", "13/0", "27/0", "27/1"}));
+  EXPECT_EQ(log(), std::vector<std::string>{"cancel click"});
+
+  // A failing preview ends at its failing step and the key counts as taken: it must not run twice.
+  probe->onKeyDown = [](Key, int) -> bool { throw basic::RuntimeError("broken shortcut"); };
+  clearLog();
+  EXPECT_TRUE(probe->keyPressed(Key::Enter));
+  EXPECT_TRUE(log().empty());
+}
+
+TEST_F(FormRuntime, PushByKeyRunsPressReleaseAndClickAndADisabledOrHiddenControlGetsNothing) {
+  clearLog();
+  EXPECT_TRUE(probe->pushByKey(probe->over));
+  EXPECT_TRUE(probe->pushByKey(probe->inFrame));
+  EXPECT_FALSE(probe->pushByKey(probe->disabled));
+  probe->frame.setEnabled(false);
+  EXPECT_FALSE(probe->pushByKey(probe->inFrame));  // disabled through its container
+  probe->over.setVisible(false);
+  EXPECT_FALSE(probe->pushByKey(probe->over));
+  probe->over.setVisible(true);
+  // While the mouse holds a press, the keyboard does not push another control.
+  probe->pointerPressed(MouseButton::Left, 500, 500);
+  EXPECT_FALSE(probe->pushByKey(probe->over));
+  probe->pointerReleased(MouseButton::Left, 500, 500);
+  EXPECT_EQ(log(), (std::vector<std::string>{"over down 1", "over up", "over click", "inFrame down 1", "inFrame up",
+                                             "inFrame click", "under down 1", "under up", "under click"}));
+  // A press that hides its control still gets its release and click, as with the mouse.
+  clearLog();
+  probe->hideOnPress = true;
+  EXPECT_TRUE(probe->pushByKey(probe->over));
+  EXPECT_EQ(log(), (std::vector<std::string>{"over down 1", "over up", "over click"}));
 }
 
 TEST_F(FormRuntime, OptionButtonsFormOneGroupPerContainer) {

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "platform/gtk/ClientArea.h"
+#include "support/XInput.h"
 
 // Last: Xlib's macros (None, True, ...) would clash with names in the headers above.
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 
 namespace velmora::testing {
@@ -192,30 +192,13 @@ bool GtkFormTest::waitForPixel(int x, int y, std::uint32_t rgb) {
 void GtkFormTest::pointerTo(int x, int y) {
   int ox = 0, oy = 0;
   peer().window().get_window()->get_origin(ox, oy);
-  XTestFakeMotionEvent(xdisplay(), -1, ox + x, oy + y, CurrentTime);
-  XFlush(xdisplay());
+  xPointerTo(ox + x, oy + y);
 }
 
-void GtkFormTest::pressButton(int button) {
-  XTestFakeButtonEvent(xdisplay(), static_cast<unsigned>(button), True, CurrentTime);
-  XFlush(xdisplay());
-}
-
-void GtkFormTest::releaseButton(int button) {
-  XTestFakeButtonEvent(xdisplay(), static_cast<unsigned>(button), False, CurrentTime);
-  XFlush(xdisplay());
-}
-
-void GtkFormTest::tapKey(unsigned long keysym) {
-  const KeyCode code = XKeysymToKeycode(xdisplay(), keysym);
-  XTestFakeKeyEvent(xdisplay(), code, True, CurrentTime);
-  XTestFakeKeyEvent(xdisplay(), code, False, CurrentTime);
-  XFlush(xdisplay());
-}
-
-void GtkFormTest::typeText(const std::string& ascii) {
-  for (char c : ascii) tapKey(static_cast<unsigned char>(c));
-}
+void GtkFormTest::pressButton(int button) { xPressButton(button); }
+void GtkFormTest::releaseButton(int button) { xReleaseButton(button); }
+void GtkFormTest::tapKey(unsigned long keysym) { xTapKey(keysym); }
+void GtkFormTest::typeText(const std::string& ascii) { xTypeText(ascii); }
 
 void GtkFormTest::focusWindow() {
   Gtk::Window& window = peer().window();
