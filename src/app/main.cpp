@@ -3,8 +3,12 @@
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/DesktopIdentity.h"
 #include "app/VelmoraApp.h"
 #include "platform/forms/Application.h"
@@ -17,10 +21,17 @@
 #include "platform/shell/gio/DesktopShell.h"
 #include "platform/sound/gst/GstSoundPlayer.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace velmora;
+  // The command line is read before anything needs a display, so that --help and --version work
+  // without one; its usage names the program as it is typed. GTK gets none of it.
+  const app::CommandLine commandLine = app::CommandLine::parse(std::vector<std::string>(argv, argv + argc));
+  if (commandLine.next == app::CommandLine::Next::Exit) {
+    std::fputs(commandLine.standardOutput.c_str(), stdout);
+    std::fputs(commandLine.standardError.c_str(), stderr);
+    return commandLine.exitStatus;
+  }
   app::setProgramName();
-  // The program reads no command line; GTK gets none either.
   gtk_init(nullptr, nullptr);
   app::setWindowClass();
   Gtk::Main::init_gtkmm_internals();
@@ -41,8 +52,11 @@ int main() {
   shell::DesktopShell desktopShell;
   services.shell = &desktopShell;
 
+  // TODO(private session): hand commandLine.privateSession to the web context, once the view layer
+  // offers html::configureWebContext(html::WebContextOptions{.ephemeral = ...}). Until then every
+  // session is private, as the view's context keeps nothing on disk.
   app::VelmoraApp windows(app, services);
-  windows.start();
+  windows.start(commandLine.address);
   loop.run();
   return 0;
 }
