@@ -1,14 +1,19 @@
 #include "app/VelmoraApp.h"
 
+#include <utility>
+
+#include "app/Shortcuts.h"
+
 namespace velmora::app {
 
 VelmoraApp::VelmoraApp(forms::Application& app, const Services& services)
     : startlogo(app, [&app, &services, this] {
-        return std::make_unique<Startlogo>(app, services, [this] { velmora->setVisible(true); });
+        return std::make_unique<Startlogo>(app, services, [this] { handOver(); });
       }),
       velmora(app, [&app, &services, this] {
         auto window = std::make_unique<mainwindow::Velmora>(app, services, static_cast<MainWindowLinks&>(*this));
         watchPageExtras(app, *window);
+        Shortcuts::attach(*window);
         return window;
       }),
       siteInfo(app, [&app, this] { return std::make_unique<siteinfo::info>(app, static_cast<PageSource&>(*this)); }),
@@ -18,7 +23,17 @@ VelmoraApp::VelmoraApp(forms::Application& app, const Services& services)
                   }),
       mailWindow(app, [&app, &services] { return std::make_unique<mail::mailfenster>(app, services); }) {}
 
-void VelmoraApp::start() { startlogo->Show(); }
+void VelmoraApp::start(std::string address) {
+  startAddress_ = std::move(address);
+  startlogo->Show();
+}
+
+void VelmoraApp::handOver() {
+  velmora->setVisible(true);
+  if (startAddress_.empty()) return;
+  velmora->Text1.setText(std::exchange(startAddress_, {}));
+  velmora->Command1.userPushed();
+}
 
 sound::SoundPlayer& VelmoraApp::splashSoundPlayer() { return *startlogo->mp1; }
 siteinfo::info& VelmoraApp::siteInformationWindow() { return *siteInfo; }

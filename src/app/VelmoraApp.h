@@ -1,10 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
-#include "app/DownloadFeedback.h"
 #include "about/BackgroundChooser.h"
 #include "about/frmAbout.h"
+#include "app/DownloadFeedback.h"
 #include "app/Startlogo.h"
 #include "mail/mailfenster.h"
 #include "mainwindow/MainWindowLinks.h"
@@ -25,8 +26,10 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
  public:
   VelmoraApp(forms::Application& app, const Services& services);
 
-  // Starts the application: the splash window is the startup window.
-  void start();
+  // Starts the application: the splash window is the startup window. An address, when given,
+  // opens right after the hand-over to the main window, as if typed into its address box and "go"
+  // pressed.
+  void start(std::string address = {});
 
   forms::FormInstance<Startlogo> startlogo;
   forms::FormInstance<mainwindow::Velmora> velmora;
@@ -35,6 +38,10 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   forms::FormInstance<mail::mailfenster> mailWindow;
 
  private:
+  void handOver();
+
+  std::string startAddress_;
+
   // MainWindowLinks
   sound::SoundPlayer& splashSoundPlayer() override;
   siteinfo::info& siteInformationWindow() override;

@@ -41,6 +41,13 @@ class HtmlView : public forms::ForeignControl {
   virtual std::string LocationURL() const = 0;
   virtual bool Busy() const = 0;
 
+  // The page's zoom factor, 1 for 100 %. Zooming in and out moves through the steps that common
+  // browsers use, from 25 % to 500 %; it stays at either end.
+  double Zoom() const { return zoom_; }
+  void ZoomIn();
+  void ZoomOut();
+  void ResetZoom();
+
   // Raised once the new location and title are current: after each committed navigation (possibly
   // once per frame), and when a document has finished loading.
   std::function<void()> onNavigateComplete2;
@@ -52,10 +59,16 @@ class HtmlView : public forms::ForeignControl {
   std::function<void()> onPageProcessGone;
 
  protected:
+  // Shows the page at the zoom factor.
+  virtual void applyZoom(double factor) = 0;
   void raiseNavigateComplete2();
   void raiseDocumentComplete();
   void raiseDownload(const DownloadReport& report);
   void raisePageProcessGone();
+
+ private:
+  void zoomTo(double factor);
+  double zoom_ = 1.0;
 };
 
 }  // namespace velmora::html

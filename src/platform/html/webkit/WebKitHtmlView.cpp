@@ -280,6 +280,8 @@ void WebKitHtmlView::Stop() {
   webkit_web_view_stop_loading(view_);
 }
 
+void WebKitHtmlView::applyZoom(double factor) { webkit_web_view_set_zoom_level(view_, factor); }
+
 void WebKitHtmlView::startLoad(const std::string& uri) {
   request([this, uri] { webkit_web_view_load_uri(view_, uri.c_str()); });
 }

@@ -54,6 +54,9 @@ class WebKitHtmlView : public HtmlView {
   // 1000 characters of a title itself, so a title read from the page is cut to agree with it.
   static constexpr std::size_t kMaxTitleBytes = 1000;
 
+ protected:
+  void applyZoom(double factor) override;
+
  private:
   struct Signals;  // WebKit's callbacks, defined beside the implementation
   friend struct Signals;

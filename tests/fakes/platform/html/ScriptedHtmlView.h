@@ -45,6 +45,9 @@ class ScriptedHtmlView : public HtmlView {
   std::size_t historyLength() const { return history_.size(); }
   int historyIndex() const { return index_; }
 
+ protected:
+  void applyZoom(double) override {}
+
  private:
   void load(const std::string& uri, bool addToHistory);
   void complete(const std::string& uri, std::uint64_t generation);
