@@ -102,7 +102,7 @@ class Browser:
 
     started = []
 
-    def __init__(self, binary, cwd=None, extra_env=None):
+    def __init__(self, binary, cwd=None, extra_env=None, args=()):
         env = dict(os.environ)
         # A home and XDG folders of its own, so that site data and downloads never reach the user's.
         self.home = tempfile.TemporaryDirectory(prefix="velmora-e2e-")
@@ -112,7 +112,8 @@ class Browser:
             env[variable] = os.path.join(self.home.name, folder)
         env.update(extra_env or {})
         self.stderr = tempfile.TemporaryFile(mode="w+")
-        self.proc = subprocess.Popen([binary], cwd=cwd or os.path.dirname(binary), env=env, stderr=self.stderr)
+        self.proc = subprocess.Popen([binary, *args], cwd=cwd or os.path.dirname(binary), env=env,
+                                     stderr=self.stderr)
         Browser.started.append(self)
 
     def windows(self, name=None):
