@@ -50,7 +50,7 @@ bool sendOnce(const std::string& server, double* wall, double* cpu) {
   app.setMessageBoxHandler([](const std::string&, const std::string&) {});
   app.setExitHandler([] {});
   Services services;
-  services.makeTcpSocket = [](const std::string& name) { return std::make_unique<net::GioTcpSocket>(name); };
+  services.makeTcpSocket = [&app](const std::string& name) { return std::make_unique<net::GioTcpSocket>(app, name); };
   forms::FormInstance<mail::mailfenster> mail(app, [&] { return std::make_unique<mail::mailfenster>(app, services); });
   mail->Show();
   mail->Text1.userEdited(server);

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     return std::make_unique<html::WebKitHtmlView>(form, name);
   };
   services.makeSoundPlayer = [] { return std::make_unique<sound::GstSoundPlayer>(); };
-  services.makeTcpSocket = [](const std::string& name) { return std::make_unique<net::GioTcpSocket>(name); };
+  services.makeTcpSocket = [&app](const std::string& name) { return std::make_unique<net::GioTcpSocket>(app, name); };
   services.registry = registry.get();
   shell::DesktopShell desktopShell;
   services.shell = &desktopShell;

@@ -33,8 +33,8 @@ const std::string kClosed = "SMTP Error! Verbindung getrennt";
 // Writes down both directions of the conversation on top of the real socket.
 class TappedSocket : public net::TcpSocket {
  public:
-  TappedSocket(const std::string& name, std::vector<std::string>& transcript)
-      : TcpSocket(name), inner_(name), transcript_(transcript) {
+  TappedSocket(forms::Application& app, const std::string& name, std::vector<std::string>& transcript)
+      : TcpSocket(app, name), inner_(app, name), transcript_(transcript) {
     inner_.onDataArrival = [this](std::int32_t) {
       std::string block;
       inner_.GetData(block);
@@ -69,9 +69,9 @@ struct Session {
   explicit Session(std::vector<std::string>* transcript = nullptr) {
     app.setMessageBoxHandler([this](const std::string&, const std::string& m) { messageBoxes.push_back(m); });
     app.setExitHandler([this] { ++endCalls; });
-    services.makeTcpSocket = [transcript](const std::string& name) -> std::unique_ptr<net::TcpSocket> {
-      if (transcript) return std::make_unique<TappedSocket>(name, *transcript);
-      return std::make_unique<net::GioTcpSocket>(name);
+    services.makeTcpSocket = [this, transcript](const std::string& name) -> std::unique_ptr<net::TcpSocket> {
+      if (transcript) return std::make_unique<TappedSocket>(app, name, *transcript);
+      return std::make_unique<net::GioTcpSocket>(app, name);
     };
   }
 
@@ -244,7 +244,8 @@ TEST(ScriptedServer, CatchesAClientThatSendsBeforeTheReply) {
   ServerProcess server(ServerProcess::script("scripted_smtp_server.py"),
                        {"--dialogue", "[" + delay(300) + ", " + reply("220 hi\r\n") + ", " + expect("HELO") + "]"});
   gtk::GlibEventLoop loop;
-  net::GioTcpSocket early("early");
+  forms::Application app(loop, nullptr);
+  net::GioTcpSocket early(app, "early");
   early.setRemoteHost("127.0.0.1");
   early.setRemotePort(server.port());
   early.Connect();

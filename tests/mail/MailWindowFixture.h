@@ -157,7 +157,7 @@ class MailWindowTest : public ::testing::Test {
     app.setExitHandler([this] { ++endCalls; });
     server.script = standardDialogue();
     services.makeTcpSocket = [this](const std::string& name) {
-      auto s = std::make_unique<ObservedSocket>(name, loop);
+      auto s = std::make_unique<ObservedSocket>(app, name);
       sockets.push_back(s.get());
       return s;
     };

@@ -51,7 +51,7 @@ struct Harness {
       return v;
     };
     services.makeTcpSocket = [this](const std::string& name) {
-      auto s = std::make_unique<net::ScriptedTcpSocket>(name, loop);
+      auto s = std::make_unique<net::ScriptedTcpSocket>(app, name);
       tcpSockets.push_back(s.get());
       return s;
     };

@@ -2,22 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 
 #include "platform/forms/Form.h"
-#include "platform/forms/HandlerDepth.h"
 #include "platform/log/Log.h"
 
 namespace velmora::forms {
 
-Application::Application(EventLoop& loop, Toolkit* toolkit) : loop_(loop), toolkit_(toolkit) {
-  // Unloaded forms live on until no handler of theirs can still be running.
-  setOutermostHandlerDone([this] { graveyard_.clear(); });
-}
+Application::Application(EventLoop& loop, Toolkit* toolkit) : loop_(loop), toolkit_(toolkit) {}
 
-Application::~Application() {
-  setOutermostHandlerDone(nullptr);
-  graveyard_.clear();
-}
+Application::~Application() { graveyard_.clear(); }
 
 void Application::MsgBox(const std::string& prompt) {
   if (msgBoxHandler_)
@@ -29,6 +23,23 @@ void Application::MsgBox(const std::string& prompt) {
 }
 
 void Application::DoEvents() { loop_.doEvents(); }
+
+bool Application::runHandler(const std::string& name, const std::function<void()>& handler) {
+  if (!handler) return true;
+  ++handlerDepth_;
+  bool completed = false;
+  try {
+    handler();
+    completed = true;
+  } catch (const std::exception& e) {
+    log::message(name + " stopped: " + e.what());
+  } catch (...) {
+    log::message(name + " stopped: unknown failure");
+  }
+  // Once the outermost handler is over, no handler of an unloaded form can still be running.
+  if (--handlerDepth_ == 0) graveyard_.clear();
+  return completed;
+}
 
 void Application::End() {
   if (ended_) return;
@@ -72,7 +83,7 @@ void Application::unregisterForm(Form& f) { std::erase(forms_, &f); }
 
 void Application::dispose(std::unique_ptr<Form> form) {
   graveyard_.push_back(std::move(form));
-  if (handlerDepth() == 0) graveyard_.clear();
+  if (handlerDepth_ == 0) graveyard_.clear();
 }
 
 }  // namespace velmora::forms

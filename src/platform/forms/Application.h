@@ -29,6 +29,12 @@ class Application {
   void MsgBox(const std::string& prompt);
   // Lets every pending event run.
   void DoEvents();
+
+  // The handler boundary: runs one event handler; a failure ends the handler at the failing step
+  // and is reported, and the program goes on. Returns whether the handler ran to its end.
+  bool runHandler(const std::string& name, const std::function<void()>& handler);
+  // How many handlers are running, nested, right now; 0 between events.
+  int handlerDepth() const { return handlerDepth_; }
   // Closes every window without further events, leaves the loop and ends the process with status 0.
   // A sound that still plays out (Form::playingOut) is heard to its end first, for at most
   // kPlayOutLimitMs, with no window left on screen.
@@ -63,6 +69,8 @@ class Application {
   std::function<void()> exitHandler_;
   int screenW_ = 1024, screenH_ = 768;
   std::vector<Form*> forms_;
+  int handlerDepth_ = 0;
+  // Unloaded forms live on here until no handler of theirs can still be running.
   std::vector<std::unique_ptr<Form>> graveyard_;
 };
 

@@ -1,8 +1,8 @@
 #include "platform/forms/Control.h"
 
 #include "platform/basic/RuntimeError.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/Handler.h"
 
 namespace velmora::forms {
 
@@ -87,16 +87,16 @@ void Control::SetFocus() {
 }
 
 void Control::raiseMouseDown(const MouseEvent& e) {
-  if (onMouseDown) runHandler(handlerName("MouseDown"), [&] { onMouseDown(e); });
+  if (onMouseDown) form_.app().runHandler(handlerName("MouseDown"), [&] { onMouseDown(e); });
 }
 void Control::raiseMouseUp(const MouseEvent& e) {
-  if (onMouseUp) runHandler(handlerName("MouseUp"), [&] { onMouseUp(e); });
+  if (onMouseUp) form_.app().runHandler(handlerName("MouseUp"), [&] { onMouseUp(e); });
 }
 void Control::raiseMouseMove(const MouseEvent& e) {
-  if (onMouseMove) runHandler(handlerName("MouseMove"), [&] { onMouseMove(e); });
+  if (onMouseMove) form_.app().runHandler(handlerName("MouseMove"), [&] { onMouseMove(e); });
 }
 void Control::raiseClick() {
-  if (onClick) runHandler(handlerName("Click"), [&] { onClick(); });
+  if (onClick) form_.app().runHandler(handlerName("Click"), [&] { onClick(); });
 }
 
 void Control::attachPeer(std::unique_ptr<ControlPeer> peer) { peer_ = std::move(peer); }

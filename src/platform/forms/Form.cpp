@@ -4,7 +4,6 @@
 
 #include "platform/forms/Application.h"
 #include "platform/forms/CommandButton.h"
-#include "platform/forms/Handler.h"
 #include "platform/forms/Timer.h"
 
 namespace velmora::forms {
@@ -30,7 +29,7 @@ void Form::Load() {
     for (Control* c : controls_) c->attachPeer(peer_->createControlPeer(*c));
   }
   for (Timer* t : timers_) t->reschedule();
-  runHandler("Form_Load", [this] { Form_Load(); });
+  app_.runHandler("Form_Load", [this] { Form_Load(); });
 }
 
 void Form::Show() { setVisible(true); }
@@ -54,7 +53,7 @@ void Form::setVisible(bool v) {
   visible_ = v;
   if (v) shownBefore_ = true;
   syncPeer(Property::Visible);
-  if (firstShow) runHandler("Form_Resize", [this] { Form_Resize(); });
+  if (firstShow) app_.runHandler("Form_Resize", [this] { Form_Resize(); });
 }
 
 void Form::Unload() {
@@ -233,7 +232,7 @@ bool Form::keyPressed(Key key, int shiftState) {
   if (onKeyDown) {
     // A preview that fails has taken the key all the same: it must not act a second time.
     bool taken = true;
-    runHandler("Form_KeyDown", [&] { taken = onKeyDown(key, shiftState); });
+    app_.runHandler("Form_KeyDown", [&] { taken = onKeyDown(key, shiftState); });
     if (taken || tornDown_) return true;
   }
   // With Ctrl or Alt held, Enter and Esc are other keys; a control that handles its own keys, like
@@ -279,7 +278,7 @@ void Form::peerResized(Twips clientWidth, Twips clientHeight, FrameExtents frame
   clientHeight_ = clientHeight;
   frame_ = frame;
   state_ = state;
-  if (!same && !tornDown_) runHandler("Form_Resize", [this] { Form_Resize(); });
+  if (!same && !tornDown_) app_.runHandler("Form_Resize", [this] { Form_Resize(); });
 }
 
 void Form::peerMoved(Twips left, Twips top) {
@@ -289,7 +288,7 @@ void Form::peerMoved(Twips left, Twips top) {
 
 void Form::closeBoxClicked() {
   if (tornDown_) return;
-  runHandler("Form_QueryUnload", [this] { closeBoxPressed(); });
+  app_.runHandler("Form_QueryUnload", [this] { closeBoxPressed(); });
 }
 
 }  // namespace velmora::forms

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/forms/Handler.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Form.h"
 
 namespace velmora::forms {
 
@@ -55,7 +56,7 @@ void TextBox::userSelected(int start, int len) {
 }
 
 void TextBox::raiseChange() {
-  if (onChange) runHandler(handlerName("Change"), [&] { onChange(); });
+  if (onChange) form().app().runHandler(handlerName("Change"), [&] { onChange(); });
 }
 
 }  // namespace velmora::forms

@@ -5,7 +5,6 @@
 #include "platform/basic/RuntimeError.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/Handler.h"
 
 namespace velmora::forms {
 
@@ -46,6 +45,6 @@ void Timer::reschedule() {
     id_ = form_.app().loop().startTimer(std::max(interval_, kMinimumIntervalMs), [this] { tick(); });
 }
 
-void Timer::tick() { runHandler(name_ + "_Timer", onTimer); }
+void Timer::tick() { form_.app().runHandler(name_ + "_Timer", onTimer); }
 
 }  // namespace velmora::forms

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/forms/Handler.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Form.h"
 
 namespace velmora::html {
 
@@ -33,11 +34,11 @@ void HtmlView::zoomTo(double factor) {
 }
 
 void HtmlView::raiseNavigateComplete2() {
-  if (onNavigateComplete2) forms::runHandler(name() + "_NavigateComplete2", onNavigateComplete2);
+  if (onNavigateComplete2) form().app().runHandler(name() + "_NavigateComplete2", onNavigateComplete2);
 }
 
 void HtmlView::raiseDocumentComplete() {
-  if (onDocumentComplete) forms::runHandler(name() + "_DocumentComplete", onDocumentComplete);
+  if (onDocumentComplete) form().app().runHandler(name() + "_DocumentComplete", onDocumentComplete);
 }
 
 void HtmlView::raiseDownload(const DownloadReport& report) {

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "platform/basic/RuntimeError.h"
-#include "platform/forms/Handler.h"
+#include "platform/forms/Application.h"
 
 namespace velmora::net {
 
@@ -44,7 +44,7 @@ void TcpSocket::received(std::string_view bytes) {
       inbox_.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())
           ? std::numeric_limits<std::int32_t>::max()
           : inbox_.size());
-  forms::runHandler(name_ + "_DataArrival", [&] { onDataArrival(total); });
+  app_.runHandler(name_ + "_DataArrival", [&] { onDataArrival(total); });
 }
 
 }  // namespace velmora::net

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace velmora::forms {
+class Application;
+}
+
 namespace velmora::net {
 
 // The states of the socket control, with their classic numbers.
@@ -40,7 +44,8 @@ enum class SocketError : int {
 // call).
 class TcpSocket {
  public:
-  explicit TcpSocket(std::string name) : name_(std::move(name)) {}
+  // Arrivals are raised through the application's handler boundary.
+  TcpSocket(forms::Application& app, std::string name) : app_(app), name_(std::move(name)) {}
   virtual ~TcpSocket() = default;
   TcpSocket(const TcpSocket&) = delete;
   TcpSocket& operator=(const TcpSocket&) = delete;
@@ -95,6 +100,7 @@ class TcpSocket {
   void checkConnectable() const;
 
  private:
+  forms::Application& app_;
   std::string name_;
   int localPort_ = 0;
   int protocol_ = 0;

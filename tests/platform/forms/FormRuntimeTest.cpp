@@ -50,6 +50,9 @@ class Probe : public Form {
     text.onChange = [this] { log.push_back("text change " + text.Text()); };
     tick.onTimer = [this] { log.push_back("tick"); };
   }
+  ~Probe() override {
+    if (destroyed) *destroyed = true;
+  }
   void Form_Load() override { log.push_back("load"); ++loads; }
 
   PictureBox under{*this, "under"};
@@ -69,6 +72,7 @@ class Probe : public Form {
   std::vector<std::string> log;
   int loads = 0;
   bool hideOnPress = false;
+  bool* destroyed = nullptr;
 };
 
 class FormRuntime : public ::testing::Test {
@@ -285,6 +289,25 @@ TEST_F(FormRuntime, AFormUnloadedInsideItsOwnHandlerLivesUntilTheHandlerHasRetur
   EXPECT_FALSE(probe.exists());
 }
 
+TEST_F(FormRuntime, EachApplicationKeepsItsOwnHandlerDepthAndFreesItsOwnUnloadedForms) {
+  Harness other;
+  bool destroyed = false;
+  probe->destroyed = &destroyed;
+  h.app.runHandler("Outer_Test", [&] {
+    probe.unload();
+    other.app.runHandler("Other_Test", [&] {
+      EXPECT_EQ(other.app.handlerDepth(), 1);
+      EXPECT_EQ(h.app.handlerDepth(), 1);
+    });
+    // The other application's outermost handler is over; this one's is still running.
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(h.app.handlerDepth(), 1);
+  });
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(h.app.handlerDepth(), 0);
+  EXPECT_EQ(other.app.handlerDepth(), 0);
+}
+
 TEST_F(FormRuntime, TimersTickOnlyWhileTheirFormIsLoadedAndEnabled) {
   clearLog();
   h.loop.advance(250);
@@ -379,7 +402,7 @@ TEST_F(FormRuntime, EndClosesEveryWindowWithoutFurtherEvents) {
 
 TEST_F(FormRuntime, AFailingHandlerEndsAtTheFailingStepAndTheProgramGoesOn) {
   std::vector<int> steps;
-  const bool completed = runHandler("Probe_Test", [&] {
+  const bool completed = h.app.runHandler("Probe_Test", [&] {
     steps.push_back(1);
     basic::Int16 count = 32767;
     count += 1;

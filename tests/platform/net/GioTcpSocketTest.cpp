@@ -10,7 +10,8 @@
 
 #include "platform/basic/RuntimeError.h"
 #include "platform/net/gio/GioTcpSocket.h"
-#include "platform/forms/HandlerDepth.h"
+#include "platform/forms/Application.h"
+#include "platform/gtk/GlibEventLoop.h"
 #include "platform/net/LoopTools.h"
 
 namespace velmora::net {
@@ -102,15 +103,24 @@ class GioTcpSocketTest : public ::testing::Test {
     s.setRemotePort(port);
     s.Connect();
   }
+  gtk::GlibEventLoop loop;
+  forms::Application app{loop, nullptr};
   LoopbackServer server;
 };
 
+// What a test without the fixture needs to make sockets: the application whose handler boundary
+// raises their arrivals.
+struct Owner {
+  gtk::GlibEventLoop loop;
+  forms::Application app{loop, nullptr};
+};
+
 TEST_F(GioTcpSocketTest, ConnectsSendsInOrderAndRaisesArrivalsFromTheLoop) {
-  GioTcpSocket s("Winsock1");
+  GioTcpSocket s(app, "Winsock1");
   std::vector<std::string> blocks;
   std::vector<int> depths;
   s.onDataArrival = [&](std::int32_t total) {
-    depths.push_back(forms::handlerDepth());
+    depths.push_back(app.handlerDepth());
     std::string block;
     s.GetData(block);
     EXPECT_EQ(static_cast<std::size_t>(total), block.size());
@@ -140,7 +150,7 @@ TEST_F(GioTcpSocketTest, ConnectsSendsInOrderAndRaisesArrivalsFromTheLoop) {
 }
 
 TEST_F(GioTcpSocketTest, ThePeerClosingRaisesCloseAfterTheLastData) {
-  GioTcpSocket s("Winsock1");
+  GioTcpSocket s(app, "Winsock1");
   std::vector<std::string> events;
   s.onDataArrival = [&](std::int32_t) {
     std::string block;
@@ -159,12 +169,13 @@ TEST_F(GioTcpSocketTest, ThePeerClosingRaisesCloseAfterTheLastData) {
 }
 
 TEST(GioTcpSocketRefused, ARefusedConnectionEndsInTheErrorState) {
+  Owner owner;
   int port = 0;
   {
     LoopbackServer gone;  // a port that was free a moment ago and has nothing listening now
     port = gone.port;
   }
-  GioTcpSocket s("Winsock1");
+  GioTcpSocket s(owner.app, "Winsock1");
   bool arrived = false;
   std::vector<SocketError> errors;
   std::vector<SocketState> statesAtError;
@@ -186,7 +197,7 @@ TEST(GioTcpSocketRefused, ARefusedConnectionEndsInTheErrorState) {
 }
 
 TEST_F(GioTcpSocketTest, CloseDropsUnreadDataAndLateArrivalsAndTheSocketConnectsAgain) {
-  GioTcpSocket s("Winsock1");
+  GioTcpSocket s(app, "Winsock1");
   int arrivals = 0;
   s.onDataArrival = [&](std::int32_t) { ++arrivals; };
   connect(s, server.port);
@@ -208,7 +219,7 @@ TEST_F(GioTcpSocketTest, CloseDropsUnreadDataAndLateArrivalsAndTheSocketConnects
 }
 
 TEST_F(GioTcpSocketTest, TheOwnerMayDestroyTheSocketInsideItsArrivalHandler) {
-  auto s = std::make_unique<GioTcpSocket>("Winsock1");
+  auto s = std::make_unique<GioTcpSocket>(app, "Winsock1");
   int arrivals = 0;
   s->onDataArrival = [&](std::int32_t) {
     ++arrivals;
@@ -253,7 +264,7 @@ TEST(GioTcpSocketErrors, GioFailuresBecomeTheClassicNumbers) {
 // A peer that sends more than the socket keeps: reading stops at the limit until GetData takes
 // what is kept, and nothing is lost.
 TEST_F(GioTcpSocketTest, ReadingStopsAtTheInboxLimitUntilGetDataTakesIt) {
-  GioTcpSocket s("Winsock1");
+  GioTcpSocket s(app, "Winsock1");
   int arrivals = 0;
   s.onDataArrival = [&](std::int32_t) { ++arrivals; };  // leaves everything in the socket
   connect(s, server.port);
@@ -278,7 +289,8 @@ TEST_F(GioTcpSocketTest, ReadingStopsAtTheInboxLimitUntilGetDataTakesIt) {
 }
 
 TEST(GioTcpSocketCalls, CallsThatTheControlRefuseFailAtOnce) {
-  GioTcpSocket s("Winsock1");
+  Owner owner;
+  GioTcpSocket s(owner.app, "Winsock1");
   EXPECT_THROW(s.SendData("x"), basic::RuntimeError);  // not connected
   s.setRemotePort(25);
   EXPECT_THROW(s.Connect(), basic::RuntimeError);  // no host

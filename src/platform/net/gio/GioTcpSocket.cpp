@@ -1,5 +1,7 @@
 #include "platform/net/gio/GioTcpSocket.h"
 
+#include "platform/forms/Application.h"
+
 #include <gio/gio.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -70,7 +72,7 @@ Ref release(gpointer data) {
 
 }  // namespace
 
-GioTcpSocket::GioTcpSocket(std::string name) : TcpSocket(std::move(name)) {}
+GioTcpSocket::GioTcpSocket(forms::Application& app, std::string name) : TcpSocket(app, std::move(name)) {}
 
 GioTcpSocket::~GioTcpSocket() { Close(); }
 

@@ -12,7 +12,7 @@ namespace velmora::net {
 // context, the loop that the whole program runs on. No threads of its own.
 class GioTcpSocket : public TcpSocket {
  public:
-  explicit GioTcpSocket(std::string name);
+  GioTcpSocket(forms::Application& app, std::string name);
   ~GioTcpSocket() override;
 
   SocketState State() const override { return state_; }

@@ -1,11 +1,12 @@
 #include "platform/net/ScriptedTcpSocket.h"
 
 #include "platform/basic/RuntimeError.h"
+#include "platform/forms/Application.h"
 
 namespace velmora::net {
 
-ScriptedTcpSocket::ScriptedTcpSocket(std::string name, forms::EventLoop& loop)
-    : TcpSocket(std::move(name)), loop_(loop), self_(std::make_shared<ScriptedTcpSocket*>(this)) {}
+ScriptedTcpSocket::ScriptedTcpSocket(forms::Application& app, std::string name)
+    : TcpSocket(app, std::move(name)), loop_(app.loop()), self_(std::make_shared<ScriptedTcpSocket*>(this)) {}
 
 ScriptedTcpSocket::~ScriptedTcpSocket() {
   *self_ = nullptr;

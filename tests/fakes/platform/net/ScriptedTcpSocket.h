@@ -15,7 +15,8 @@ namespace velmora::net {
 // socket. Everything the client does is recorded.
 class ScriptedTcpSocket : public TcpSocket {
  public:
-  ScriptedTcpSocket(std::string name, forms::EventLoop& loop);
+  // Runs on the application's loop.
+  ScriptedTcpSocket(forms::Application& app, std::string name);
   ~ScriptedTcpSocket() override;
 
   SocketState State() const override { return state_; }
