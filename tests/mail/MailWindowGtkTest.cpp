@@ -20,7 +20,7 @@ class MailWindowGtk : public testing::GtkFormTest {
  protected:
   MailWindowGtk() {
     services.makeTcpSocket = [this](const std::string& name) {
-      return std::make_unique<net::ScriptedTcpSocket>(name, loop);
+      return std::make_unique<net::ScriptedTcpSocket>(app, name);
     };
   }
   ~MailWindowGtk() override {
