@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mainwindow/MainWindowFixture.h"
+#include "platform/forms/Timer.h"
 
 namespace velmora::app {
 namespace {
@@ -177,7 +178,7 @@ TEST_F(ShortcutsTest, CtrlQEndsThroughTheCloseButtonsSequence) {
   EXPECT_FALSE(w().Picture14.Visible());
   EXPECT_EQ(h.soundPlayers.front()->events.back(), "start end.wav");
   EXPECT_EQ(h.endCalls, 0);
-  h.loop.advance(15);  // the closing sound's 15 ticks
+  h.loop.advance(15 * forms::Timer::kMinimumIntervalMs);  // the closing sound's 15 ticks
   EXPECT_EQ(h.endCalls, 1);
 }
 

@@ -3,20 +3,22 @@
 // view (scripted), the sound player (recording).
 
 #include "mainwindow/MainWindowFixture.h"
+#include "platform/forms/Timer.h"
 
 namespace velmora::app {
 namespace {
 
 class StartAddressTest : public testing::MainWindowFixture {
  protected:
-  void handOver() { h.loop.advance(50); }  // the splash window's 50 ticks of 1 ms
+  // The splash window's ticks, each at the timer's shortest interval.
+  void ticks(int n) { h.loop.advance(n * forms::Timer::kMinimumIntervalMs); }
 };
 
 TEST_F(StartAddressTest, TheAddressOpensAfterTheHandOverAsIfTypedAndGoPressed) {
   windows.start("p.test");
-  h.loop.advance(49);
+  ticks(49);
   EXPECT_FALSE(windows.velmora.exists());  // nothing before the hand-over
-  h.loop.advance(1);
+  ticks(1);
   ASSERT_TRUE(windows.velmora.exists());
   EXPECT_EQ(view().calls, std::vector<std::string>{"Navigate p.test"});
   EXPECT_EQ(main().Text1.Text(), "p.test");
@@ -30,7 +32,7 @@ TEST_F(StartAddressTest, TheAddressOpensAfterTheHandOverAsIfTypedAndGoPressed) {
 
 TEST_F(StartAddressTest, WithoutAnAddressTheMainWindowStartsAsDesigned) {
   windows.start();
-  handOver();
+  ticks(50);
   ASSERT_TRUE(windows.velmora.exists());
   EXPECT_TRUE(view().calls.empty());
   EXPECT_EQ(main().Text1.Text(), "<+-TargetURL-+>");
