@@ -135,6 +135,8 @@ TEST_F(KeysGtk, ShortcutsWorkWithTheFocusOnThePageOrInTheAddressBox) {
   server.add("/stalled.html", testing::LocalHttpServer::Response::stalled());
   ASSERT_TRUE(typeAddress(server.url("/one.html")));
   ASSERT_TRUE(waitForCaption("One"));
+  // Refresh is enabled only by a tick that sees exactly one completed navigation.
+  ASSERT_TRUE(waitUntil("refresh to be enabled", [&] { return w().aktual.Enabled(); }));
   ASSERT_TRUE(typeAddress(server.url("/two.html")));
   ASSERT_TRUE(waitForCaption("Two"));
   ASSERT_TRUE(waitUntil("back to be enabled", [&] { return w().zurueck.Enabled(); }));
