@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   gtk::GlibEventLoop loop;
   forms::Application app(loop, &toolkit);
 
-  html::configureWebContext(html::WebContextOptions{});
+  // Before the first view: --private keeps every page's data in memory only.
+  html::configureWebContext(html::WebContextOptions{.ephemeral = commandLine.privateSession});
   const auto registry = registry::Registry::live();
   Services services;
   services.makeHtmlView = [](forms::Form& form, const std::string& name) {
@@ -52,9 +53,6 @@ int main(int argc, char** argv) {
   shell::DesktopShell desktopShell;
   services.shell = &desktopShell;
 
-  // TODO(private session): hand commandLine.privateSession to the web context, once the view layer
-  // offers html::configureWebContext(html::WebContextOptions{.ephemeral = ...}). Until then every
-  // session is private, as the view's context keeps nothing on disk.
   app::VelmoraApp windows(app, services);
   windows.start(commandLine.address);
   loop.run();
