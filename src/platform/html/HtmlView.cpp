@@ -42,11 +42,11 @@ void HtmlView::raiseDocumentComplete() {
 }
 
 void HtmlView::raiseDownload(const DownloadReport& report) {
-  if (onDownload) forms::runHandler(name() + "_Download", [&] { onDownload(report); });
+  if (onDownload) form().app().runHandler(name() + "_Download", [&] { onDownload(report); });
 }
 
 void HtmlView::raisePageProcessGone() {
-  if (onPageProcessGone) forms::runHandler(name() + "_PageProcessGone", onPageProcessGone);
+  if (onPageProcessGone) form().app().runHandler(name() + "_PageProcessGone", onPageProcessGone);
 }
 
 }  // namespace velmora::html

@@ -52,11 +52,11 @@ void TcpSocket::received(std::string_view bytes) {
 namespace velmora::net {
 
 void TcpSocket::failed(SocketError number, const std::string& description) {
-  if (onError) forms::runHandler(name_ + "_Error", [&] { onError(number, description); });
+  if (onError) app_.runHandler(name_ + "_Error", [&] { onError(number, description); });
 }
 
 void TcpSocket::closedByPeer() {
-  if (onClose) forms::runHandler(name_ + "_Close", [&] { onClose(); });
+  if (onClose) app_.runHandler(name_ + "_Close", [&] { onClose(); });
 }
 
 }  // namespace velmora::net
