@@ -25,6 +25,7 @@
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/registry/MemoryStore.h"
 #include "platform/sound/RecordingSoundPlayer.h"
+#include "platform/shell/RecordingShell.h"
 
 namespace {
 
@@ -56,7 +57,6 @@ class VelmoraSubject {
       return std::make_unique<velmora::html::WebKitHtmlView>(form, name);
     };
     services_.makeSoundPlayer = [] { return std::make_unique<velmora::sound::RecordingSoundPlayer>(); };
-    services_.registry = &registry_;
     windows_.velmora->setVisible(true);
   }
   ~VelmoraSubject() { windows_.velmora.unload(); }
@@ -75,7 +75,8 @@ class VelmoraSubject {
   velmora::gtk::GtkToolkit toolkit_;
   velmora::forms::Application app_{loop_, &toolkit_};
   velmora::registry::Registry registry_{std::make_shared<velmora::registry::MemoryStore>()};
-  velmora::Services services_;
+  velmora::shell::RecordingShell shell_;
+  velmora::Services services_{registry_, shell_};
   velmora::app::VelmoraApp windows_{app_, services_};
 };
 

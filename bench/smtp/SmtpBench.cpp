@@ -25,6 +25,8 @@
 #include "platform/forms/FormInstance.h"
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/net/gio/GioTcpSocket.h"
+#include "platform/registry/MemoryStore.h"
+#include "platform/shell/RecordingShell.h"
 #include "support/smtp/ServerProcess.h"
 
 namespace {
@@ -49,7 +51,10 @@ bool sendOnce(const std::string& server, double* wall, double* cpu) {
   forms::Application app(loop, nullptr);
   app.setMessageBoxHandler([](const std::string&, const std::string&) {});
   app.setExitHandler([] {});
-  Services services;
+  // The mail window uses neither the registry nor the shell.
+  registry::Registry registry{std::make_shared<registry::MemoryStore>()};
+  shell::RecordingShell shell;
+  Services services(registry, shell);
   services.makeTcpSocket = [&app](const std::string& name) { return std::make_unique<net::GioTcpSocket>(app, name); };
   forms::FormInstance<mail::mailfenster> mail(app, [&] { return std::make_unique<mail::mailfenster>(app, services); });
   mail->Show();

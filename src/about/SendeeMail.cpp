@@ -6,8 +6,8 @@ std::string mailtoAddress(const std::string& eMail, const std::string& Subject, 
   return "mailto:" + eMail + "?Subject=" + Subject + "&Body=" + Body;
 }
 
-void SendeeMail(shell::Shell* shell, const std::string& eMail, const std::string& Subject, const std::string& Body) {
-  if (shell) shell->openUri(mailtoAddress(eMail, Subject, Body));
+void SendeeMail(shell::Shell& shell, const std::string& eMail, const std::string& Subject, const std::string& Body) {
+  shell.openUri(mailtoAddress(eMail, Subject, Body));
 }
 
 }  // namespace velmora::about

@@ -12,6 +12,6 @@ std::string mailtoAddress(const std::string& eMail, const std::string& Subject, 
 
 // Opens a new, unsent message in the user's mail program by handing the mailto: address to the
 // desktop. Reports nothing: without a mail program, or without a shell at all, nothing happens.
-void SendeeMail(shell::Shell* shell, const std::string& eMail, const std::string& Subject, const std::string& Body);
+void SendeeMail(shell::Shell& shell, const std::string& eMail, const std::string& Subject, const std::string& Body);
 
 }  // namespace velmora::about

@@ -57,19 +57,18 @@ bool GetKeyValue(Registry& registry, HKEY KeyRoot, const std::string& KeyName, c
   return true;
 }
 
-void StartSysInfo(forms::Application& app, Registry* registry, shell::Shell* shell) {
+void StartSysInfo(forms::Application& app, Registry& registry, shell::Shell& shell) {
   // Every failure, whichever step it comes from, ends in the one message below.
   try {
-    if (registry == nullptr || shell == nullptr) throw basic::RuntimeError("no registry or no shell");
     std::string path;
-    if (!GetKeyValue(*registry, HKEY_LOCAL_MACHINE, kSysInfoPathKey, kSysInfoPathValue, path)) {
-      if (!GetKeyValue(*registry, HKEY_LOCAL_MACHINE, kSysInfoFolderKey, kSysInfoFolderValue, path))
+    if (!GetKeyValue(registry, HKEY_LOCAL_MACHINE, kSysInfoPathKey, kSysInfoPathValue, path)) {
+      if (!GetKeyValue(registry, HKEY_LOCAL_MACHINE, kSysInfoFolderKey, kSysInfoFolderValue, path))
         throw basic::RuntimeError("no system information tool in the registry");
-      const auto program = shell->findNormalFile(path, kSysInfoProgramFile);
+      const auto program = shell.findNormalFile(path, kSysInfoProgramFile);
       if (!program) throw basic::RuntimeError("no system information tool in its folder");
       path = *program;
     }
-    if (shell->startProgram({path})) return;
+    if (shell.startProgram({path})) return;
   } catch (...) {
   }
   app.MsgBox(kSysInfoUnavailable);

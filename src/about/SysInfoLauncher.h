@@ -25,6 +25,6 @@ bool GetKeyValue(registry::Registry& registry, registry::HKEY KeyRoot, const std
 
 // Starts the system information tool that the registry names, or shows the one message that the
 // tool is unavailable. Nothing else happens on a failure, whichever step failed.
-void StartSysInfo(forms::Application& app, registry::Registry* registry, shell::Shell* shell);
+void StartSysInfo(forms::Application& app, registry::Registry& registry, shell::Shell& shell);
 
 }  // namespace velmora::about

@@ -7,21 +7,22 @@
 namespace velmora::app {
 
 VelmoraApp::VelmoraApp(forms::Application& app, const Services& services)
-    : startlogo(app, [&app, &services, this] {
-        return std::make_unique<Startlogo>(app, services, [this] { handOver(); });
+    : services_(services),
+      startlogo(app, [&app, this] {
+        return std::make_unique<Startlogo>(app, services_, [this] { handOver(); });
       }),
-      velmora(app, [&app, &services, this] {
-        auto window = std::make_unique<mainwindow::Velmora>(app, services, static_cast<MainWindowLinks&>(*this));
+      velmora(app, [&app, this] {
+        auto window = std::make_unique<mainwindow::Velmora>(app, services_, static_cast<MainWindowLinks&>(*this));
         watchPageExtras(app, *window);
         Shortcuts::attach(*window);
         return window;
       }),
       siteInfo(app, [&app, this] { return std::make_unique<siteinfo::info>(app, static_cast<PageSource&>(*this)); }),
       aboutWindow(app,
-                  [&app, &services, this] {
-                    return std::make_unique<about::frmAbout>(app, services, static_cast<BackgroundChooser&>(*this));
+                  [&app, this] {
+                    return std::make_unique<about::frmAbout>(app, services_, static_cast<BackgroundChooser&>(*this));
                   }),
-      mailWindow(app, [&app, &services] { return std::make_unique<mail::mailfenster>(app, services); }) {}
+      mailWindow(app, [&app, this] { return std::make_unique<mail::mailfenster>(app, services_); }) {}
 
 void VelmoraApp::start(std::string address) {
   startAddress_ = std::move(address);

@@ -23,6 +23,10 @@ namespace velmora::app {
 class VelmoraApp : private mainwindow::MainWindowLinks,
                    private siteinfo::PageSource,
                    private about::BackgroundChooser {
+  // A copy of what the windows are made with, so that a window made later never depends on the
+  // caller's bundle; it comes first because the windows below are made from it.
+  const Services services_;
+
  public:
   VelmoraApp(forms::Application& app, const Services& services);
 

@@ -42,16 +42,15 @@ int main(int argc, char** argv) {
 
   // Before the first view: --private keeps every page's data in memory only.
   html::configureWebContext(html::WebContextOptions{.ephemeral = commandLine.privateSession});
+  // The registry and the shell live as long as main, and so beyond every window.
   const auto registry = registry::Registry::live();
-  Services services;
+  shell::DesktopShell desktopShell;
+  Services services(*registry, desktopShell);
   services.makeHtmlView = [](forms::Form& form, const std::string& name) {
     return std::make_unique<html::WebKitHtmlView>(form, name);
   };
   services.makeSoundPlayer = [] { return std::make_unique<sound::GstSoundPlayer>(); };
   services.makeTcpSocket = [&app](const std::string& name) { return std::make_unique<net::GioTcpSocket>(app, name); };
-  services.registry = registry.get();
-  shell::DesktopShell desktopShell;
-  services.shell = &desktopShell;
 
   app::VelmoraApp windows(app, services);
   windows.start(commandLine.address);

@@ -61,7 +61,7 @@ Velmora::Velmora(Application& app, const Services& services, MainWindowLinks& li
       Timer2(*this, "Timer2", 1, false),
       Timer3(*this, "Timer3", 0, true),
       timTimer(*this, "timTimer", 5, false),
-      statistics(Text2, Text3, Text4, Text5, *services.registry),
+      statistics(Text2, Text3, Text4, Text5, services.registry),
       links_(links) {
   initialiseControls();
   connectPictureButtons();

@@ -14,13 +14,16 @@
 namespace velmora {
 
 // The platform components that windows own or call, made by main.cpp from the real ones and by
-// tests from fakes.
+// tests from fakes. The registry and the shell belong to whoever makes the bundle and must outlive
+// every window that uses it; the factories make components that the window owns.
 struct Services {
+  Services(registry::Registry& registry, shell::Shell& shell) : registry(registry), shell(shell) {}
+
   std::function<std::unique_ptr<html::HtmlView>(forms::Form& form, const std::string& name)> makeHtmlView;
   std::function<std::unique_ptr<sound::SoundPlayer>()> makeSoundPlayer;
   std::function<std::unique_ptr<net::TcpSocket>(const std::string& name)> makeTcpSocket;
-  registry::Registry* registry = nullptr;
-  shell::Shell* shell = nullptr;
+  registry::Registry& registry;
+  shell::Shell& shell;
 };
 
 }  // namespace velmora

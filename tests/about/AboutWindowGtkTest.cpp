@@ -44,8 +44,6 @@ class AboutWindowGtk : public ::testing::Test {
       return std::make_unique<html::WebKitHtmlView>(form, name);
     };
     services.makeSoundPlayer = [] { return std::make_unique<sound::RecordingSoundPlayer>(); };
-    services.registry = &registry;
-    services.shell = &desktop;
   }
   ~AboutWindowGtk() override {
     windows.aboutWindow.unload();
@@ -131,7 +129,7 @@ class AboutWindowGtk : public ::testing::Test {
   forms::Application app{loop, &toolkit};
   registry::Registry registry{std::make_shared<registry::MemoryStore>()};
   shell::RecordingShell desktop;
-  Services services;
+  Services services{registry, desktop};
   app::VelmoraApp windows{app, services};
 };
 

@@ -38,8 +38,8 @@ TEST(SendeeMail, HandsTheAddressOverExactlyAsJoinedOnePerCall) {
     shell::RecordingShell desktop;
     const std::string eMail = row.eMail, subject = row.subject, body = row.body;
     EXPECT_EQ(mailtoAddress(eMail, subject, body), row.address);
-    SendeeMail(&desktop, eMail, subject, body);
-    SendeeMail(&desktop, eMail, subject, body);
+    SendeeMail(desktop, eMail, subject, body);
+    SendeeMail(desktop, eMail, subject, body);
     const shell::RecordingShell::Call call{"openUri", {row.address}};
     EXPECT_EQ(desktop.calls, (std::vector<shell::RecordingShell::Call>{call, call}));
   }

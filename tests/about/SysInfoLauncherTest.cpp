@@ -237,7 +237,7 @@ TEST_F(StartSysInfoTest, StartsTheToolOrShowsTheOneMessage) {
     folders = std::make_unique<testing::ScratchFolder>();
     const auto program = row.setUp(*this);
 
-    StartSysInfo(h.app, &registry, &h.shell);
+    StartSysInfo(h.app, registry, h.shell);
 
     std::vector<Call> expected;
     if (program) expected.push_back({"startProgram", {*program}});
@@ -251,13 +251,6 @@ TEST_F(StartSysInfoTest, StartsTheToolOrShowsTheOneMessage) {
   }
 }
 
-TEST_F(StartSysInfoTest, WithoutRegistryOrShellTheMessageShows) {
-  StartSysInfo(h.app, nullptr, &h.shell);
-  StartSysInfo(h.app, &reg, nullptr);
-  EXPECT_TRUE(h.shell.calls.empty());
-  EXPECT_EQ(h.messageBoxes, std::vector<std::string>(2, "Velmora|System Information Is Unavailable At This Time"));
-}
-
 TEST_F(StartSysInfoTest, StartsWhatThisMachinesStoreFindsAtEitherPlace) {
   auto live = std::make_shared<LiveStore>();
   const std::string searchPath = (scratch() / "bin").string();
@@ -268,15 +261,15 @@ TEST_F(StartSysInfoTest, StartsWhatThisMachinesStoreFindsAtEitherPlace) {
                   std::make_shared<SystemInfoFolder>(std::vector<std::string>{(scratch() / "msinfo").string()}));
   Registry registry(live);
 
-  StartSysInfo(h.app, &registry, &h.shell);
+  StartSysInfo(h.app, registry, h.shell);
   EXPECT_EQ(h.messageBoxes, std::vector<std::string>{"Velmora|System Information Is Unavailable At This Time"});
   scratch().folder("msinfo");
-  StartSysInfo(h.app, &registry, &h.shell);
+  StartSysInfo(h.app, registry, h.shell);
   EXPECT_EQ(h.messageBoxes.size(), 2u);
   const auto inFolder = scratch().file("msinfo/MSINFO32.EXE", "", 0755).string();
-  StartSysInfo(h.app, &registry, &h.shell);
+  StartSysInfo(h.app, registry, h.shell);
   const auto installed = scratch().file("bin/hardinfo", "", 0755).string();
-  StartSysInfo(h.app, &registry, &h.shell);
+  StartSysInfo(h.app, registry, h.shell);
   EXPECT_EQ(h.shell.calls, (std::vector<Call>{{"startProgram", {inFolder}}, {"startProgram", {installed}}}));
   EXPECT_EQ(h.messageBoxes.size(), 2u);
 }

@@ -19,6 +19,8 @@
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/net/gio/GioTcpSocket.h"
 #include "support/smtp/ServerProcess.h"
+#include "platform/registry/MemoryStore.h"
+#include "platform/shell/RecordingShell.h"
 
 namespace velmora::mail {
 namespace {
@@ -99,7 +101,10 @@ struct Session {
   std::vector<std::string> messageBoxes;
   int endCalls = 0;
   bool watchdogFired = false;
-  Services services;
+  // The mail window uses neither the registry nor the shell.
+  registry::Registry registry{std::make_shared<registry::MemoryStore>()};
+  shell::RecordingShell shell;
+  Services services{registry, shell};
   forms::FormInstance<mailfenster> mail{app, [this] { return std::make_unique<mailfenster>(app, services); }};
 };
 

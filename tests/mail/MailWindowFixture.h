@@ -17,6 +17,8 @@
 #include "platform/forms/FormInstance.h"
 #include "platform/forms/ManualLoop.h"
 #include "platform/net/ScriptedTcpSocket.h"
+#include "platform/registry/MemoryStore.h"
+#include "platform/shell/RecordingShell.h"
 
 namespace velmora::mail::test {
 
@@ -185,7 +187,10 @@ class MailWindowTest : public ::testing::Test {
   forms::Application app{loop, &toolkit};
   std::vector<std::string> messageBoxes;  // "title|text"
   int endCalls = 0;
-  Services services;
+  // The mail window uses neither the registry nor the shell.
+  registry::Registry registry{std::make_shared<registry::MemoryStore>()};
+  shell::RecordingShell shell;
+  Services services{registry, shell};
   std::vector<ObservedSocket*> sockets;
   ScriptedServer server;
   forms::FormInstance<mailfenster> mail{app, [this] { return std::make_unique<mailfenster>(app, services); }};

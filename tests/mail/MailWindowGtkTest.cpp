@@ -9,6 +9,8 @@
 #include "platform/gtk/GtkFormTest.h"
 #include "platform/net/ScriptedTcpSocket.h"
 #include "support/CommaDecimalLocale.h"
+#include "platform/registry/MemoryStore.h"
+#include "platform/shell/RecordingShell.h"
 
 // Last: Xlib's macros (None, True, ...) would clash with names in the headers above.
 #include <X11/keysym.h>
@@ -28,7 +30,10 @@ class MailWindowGtk : public testing::GtkFormTest {
     settle();
   }
 
-  Services services;
+  // The mail window uses neither the registry nor the shell.
+  registry::Registry registry{std::make_shared<registry::MemoryStore>()};
+  shell::RecordingShell shell;
+  Services services{registry, shell};
   forms::FormInstance<mailfenster> mail{app, [this] { return std::make_unique<mailfenster>(app, services); }};
 };
 

@@ -23,6 +23,7 @@
 #include "platform/registry/MemoryStore.h"
 #include "platform/sound/RecordingSoundPlayer.h"
 #include "support/Harness.h"
+#include "platform/shell/RecordingShell.h"
 
 namespace velmora::mainwindow {
 namespace {
@@ -35,7 +36,6 @@ class BrowsingGtk : public ::testing::Test {
       return std::make_unique<html::WebKitHtmlView>(form, name);
     };
     services.makeSoundPlayer = [] { return std::make_unique<sound::RecordingSoundPlayer>(); };
-    services.registry = &registry;
     server.addPage("/one.html", "<html><head><title>One</title></head><body>one</body></html>");
     server.addPage("/two.html", "<html><head><title>Two</title></head><body>two</body></html>");
     windows.velmora->setVisible(true);
@@ -61,7 +61,8 @@ class BrowsingGtk : public ::testing::Test {
   gtk::GtkToolkit toolkit;
   forms::Application app{loop, &toolkit};
   registry::Registry registry{std::make_shared<registry::MemoryStore>()};
-  Services services;
+  shell::RecordingShell shell;
+  Services services{registry, shell};
   testing::LocalHttpServer server;
   app::VelmoraApp windows{app, services};
 };

@@ -24,6 +24,7 @@
 #include "platform/sound/RecordingSoundPlayer.h"
 #include "support/RunLoopUntil.h"
 #include "support/XInput.h"
+#include "platform/shell/RecordingShell.h"
 
 namespace velmora::mainwindow {
 namespace {
@@ -43,7 +44,6 @@ class KeysGtk : public ::testing::Test {
       return std::make_unique<html::WebKitHtmlView>(form, name);
     };
     services.makeSoundPlayer = [] { return std::make_unique<sound::RecordingSoundPlayer>(); };
-    services.registry = &registry;
     server.addPage("/search.html", pageWith("Search", "<form action=\"/found.html\"><input id=\"c\" name=\"q\" "
                                                    "onfocus=\"document.title='focused'\"></form>"));
     server.addPage("/found.html?q=velmora", "<html><head><title>Found</title></head><body>found</body></html>");
@@ -95,7 +95,8 @@ class KeysGtk : public ::testing::Test {
   gtk::GtkToolkit toolkit;
   forms::Application app{loop, &toolkit};
   registry::Registry registry{std::make_shared<registry::MemoryStore>()};
-  Services services;
+  shell::RecordingShell shell;
+  Services services{registry, shell};
   testing::LocalHttpServer server;
   app::VelmoraApp windows{app, services};
 };

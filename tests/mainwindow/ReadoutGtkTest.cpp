@@ -16,6 +16,7 @@
 #include "platform/registry/MemoryStore.h"
 #include "platform/sound/RecordingSoundPlayer.h"
 #include "support/Harness.h"
+#include "platform/shell/RecordingShell.h"
 
 namespace velmora::mainwindow {
 namespace {
@@ -29,7 +30,6 @@ class ReadoutGtk : public ::testing::Test {
       return std::make_unique<html::ScriptedHtmlView>(form, name, loop);
     };
     services.makeSoundPlayer = [] { return std::make_unique<sound::RecordingSoundPlayer>(); };
-    services.registry = &registry;
     counters(5000, 700, 56000);
     windows.velmora->setVisible(true);
   }
@@ -56,7 +56,8 @@ class ReadoutGtk : public ::testing::Test {
   forms::Application app{loop, &toolkit};
   std::shared_ptr<registry::MemoryStore> store = std::make_shared<registry::MemoryStore>();
   registry::Registry registry{store};
-  Services services;
+  shell::RecordingShell shell;
+  Services services{registry, shell};
   app::VelmoraApp windows{app, services};
 };
 

@@ -32,14 +32,12 @@ struct Harness {
   std::shared_ptr<registry::MemoryStore> registryStore = std::make_shared<registry::MemoryStore>();
   registry::Registry registry{registryStore};
   shell::RecordingShell shell;
-  Services services;
+  Services services{registry, shell};
 
   Harness() {
     app.setMessageBoxHandler([this](const std::string& t, const std::string& m) { messageBoxes.push_back(t + "|" + m); });
     app.setExitHandler([this] { ++endCalls; });
     app.setScreenSizePixels(1024, 768);
-    services.registry = &registry;
-    services.shell = &shell;
     services.makeSoundPlayer = [this] {
       auto p = std::make_unique<sound::RecordingSoundPlayer>();
       soundPlayers.push_back(p.get());
