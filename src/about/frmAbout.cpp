@@ -13,15 +13,10 @@ using namespace forms;
 
 namespace {
 
-constexpr Color kGreen = rgb(0, 255, 0);
-constexpr Color kLightGreen = rgb(128, 255, 128);
-constexpr Color kMidGreen = rgb(0, 192, 0);
-constexpr Color kRed = rgb(255, 0, 0);
-constexpr Color kYellow = rgb(255, 255, 0);
-constexpr Color kGrey = rgb(128, 128, 128);
+using namespace forms::colors;
 
 Font comic(float size, bool bold = false, bool underline = false) {
-  return Font{"Comic Sans MS", size, bold, false, underline, 0};
+  return Font{.name = "Comic Sans MS", .size = size, .bold = bold, .underline = underline};
 }
 
 void label(Label& l, const char* caption, Twips left, Twips top, Twips width, Twips height, Color fore,

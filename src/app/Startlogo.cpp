@@ -24,8 +24,8 @@ Startlogo::Startlogo(Application& app, const Services& services, std::function<v
   Label1.Move(997, 2865, 1770, 360);
   Label1.setAlignment(Alignment::Center);
   Label1.setTransparent(true);
-  Label1.setForeColor(0x00FF0000);
-  Label1.setFont(Font{"Arial", 8.25f, true, true, false, 0});
+  Label1.setForeColor(colors::kBlue);
+  Label1.setFont(Font{.name = "Arial", .size = 8.25f, .bold = true, .italic = true});
 
   Timer1.onTimer = [this] { Timer1_Timer(); };
 }
@@ -48,7 +48,7 @@ void Startlogo::Timer1_Timer() {
     mp1->Play();
     Label1.setFontSize(15);
     Label1.setFontBold(false);
-    Label1.setForeColor(0x0001E240);
+    Label1.setForeColor(colors::kOnlineGreen);
     Label1.setCaption("-=ONLINE=-");
   }
 }

@@ -11,8 +11,8 @@ using namespace forms;
 
 namespace {
 
-constexpr Color kGreen = rgb(0, 255, 0);
-constexpr Color kBlue = rgb(0, 0, 255);
+using colors::kBlue;
+using colors::kGreen;
 
 void strip(Label& label, const char* caption, Color back, Twips l, Twips t, Twips w, Twips h) {
   label.setCaption(caption);
@@ -93,7 +93,7 @@ mailfenster::mailfenster(Application& app, const Services& services)
   Text7.setVerticalScrollBar(true);
   Command1.setCaption("Email &Senden");
   Command1.setGraphical(true);
-  Command1.setFont(Font{"Arial", 8.25f, false, false, false, 0});
+  Command1.setFont(Font{.name = "Arial", .size = 8.25f});
   Command1.setTabIndex(9);
   Command1.Move(135, 3240, 1695, 285);
   ProgressBar1.Move(1935, 3240, 4335, 285);

@@ -13,8 +13,6 @@ const char* const kCancelledPageAddresses[] = {
     "res://C:\\WINDOWS\\SYSTEM\\SHDOCLC.DLL/navcancl.htm",
     html::kCancelledPageUri,
 };
-// Our view gives its cancelled page this same title (html::kCancelledPageTitle).
-constexpr const char* kCancelledPageTitle = "Keine Seite zum Anzeigen";
 
 }  // namespace
 
@@ -85,7 +83,7 @@ void Velmora::WebBrowser1_NavigateComplete2() {
   for (const char* address : kCancelledPageAddresses)
     if (WebBrowser1->LocationURL() == address) WebBrowser1->setVisible(false);
   const std::string title = WebBrowser1->LocationName();
-  if (title == kCancelledPageTitle) WebBrowser1->setVisible(false);
+  if (title == html::kCancelledPageTitle) WebBrowser1->setVisible(false);
   loadCount += 1;
   backCount += 1;
 }

@@ -10,8 +10,8 @@ using namespace forms;
 
 namespace {
 
-constexpr Color kSilver = 0x00C0C0C0;
-constexpr Color kGreen = 0x0000FF00;
+using colors::kGreen;
+using colors::kSilver;
 
 void place(PictureBox& p, Twips left, Twips top, Twips width, Twips height, const char* picture) {
   p.Move(left, top, width, height);
@@ -95,7 +95,7 @@ void Velmora::initialiseControls() {
   Text1.setText("<+-TargetURL-+>");
   Text1.setBackColor(colors::kBlack);
   Text1.setForeColor(kSilver);
-  Text1.setFont(Font{"Comic Sans MS", 8.25f, false, false, false, 0});
+  Text1.setFont(Font{.name = "Comic Sans MS", .size = 8.25f});
 
   Command1.Move(-500, 165, 75, 195);
   Command1.setCaption("go");
@@ -148,7 +148,7 @@ void Velmora::initialiseControls() {
     b.box.setText(b.text);
     b.box.setBackColor(colors::kBlack);
     b.box.setForeColor(kGreen);
-    b.box.setFont(Font{"Terminal", 6.0f, true, false, false, 255});
+    b.box.setFont(Font{.name = "Terminal", .size = 6.0f, .bold = true, .charset = 255});
   }
 
   // Command2 lies on BG1, whose top-left corner is the window's, so its place is the same.

@@ -35,11 +35,20 @@ class Velmora : public forms::Form {
   std::unique_ptr<html::HtmlView> WebBrowser1;
   forms::TextBox Text1;
   forms::CommandButton Command1;
+  // Text1 is the address box and Command1 the hidden "go" button, the form's default button.
+  // The picture buttons: back, forward, stop, refresh, home, search (Picture2), site information
+  // (Picture1), mail, skins and About, and close (Picture13).
   forms::PictureBox zurueck, vor, stopb, aktual, startseite, Picture2, Picture1, mail, skins, Picture13;
+  // Their pressed images, in the same order: Picture4 is back's, Picture5 forward's, Picture6
+  // stop's, Picture7 refresh's, Picture8 home's, Picture9 search's, Picture10 information's,
+  // Picture11 mail's, Picture12 skins', Picture14 close's.
   forms::PictureBox Picture4, Picture5, Picture6, Picture7, Picture8, Picture9, Picture10, Picture11,
       Picture12, Picture14;
+  // The statistics readout: Text2 bytes received, Text3 bytes sent, Text4 the connection's speed,
+  // Text5 the average and current rate; Command2 resets it.
   forms::TextBox Text2, Text3, Text4, Text5;
   forms::CommandButton Command2;
+  // The logo.
   forms::PictureBox Picture3;
   forms::Timer Timer1, Timer2, Timer3, timTimer;
 

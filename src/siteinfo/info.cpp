@@ -5,8 +5,8 @@ namespace velmora::siteinfo {
 using namespace forms;
 
 namespace {
-constexpr Color kBlue = 0x00FF0000;
-constexpr Color kGreen = 0x0000FF00;
+using colors::kBlue;
+using colors::kGreen;
 }  // namespace
 
 info::info(Application& app, PageSource& page)
@@ -34,7 +34,7 @@ info::info(Application& app, PageSource& page)
   Label1.setTransparent(true);
   Label1.setBordered(true);
 
-  const Font heading{"MS Sans Serif", 8.25f, true, false, false, 0};
+  const Font heading{.name = "MS Sans Serif", .size = 8.25f, .bold = true};
   struct Field {
     Frame& frame;
     Twips frameTop, frameHeight;

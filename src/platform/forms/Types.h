@@ -18,9 +18,20 @@ constexpr int redOf(Color c) { return c & 0xFF; }
 constexpr int greenOf(Color c) { return (c >> 8) & 0xFF; }
 constexpr int blueOf(Color c) { return (c >> 16) & 0xFF; }
 
+// The windows' named colours, written as red, green, blue so that none reads as another.
 namespace colors {
-constexpr Color kBlack = 0x00000000;
-constexpr Color kWhite = 0x00FFFFFF;
+constexpr Color kBlack = rgb(0, 0, 0);
+constexpr Color kWhite = rgb(255, 255, 255);
+constexpr Color kRed = rgb(255, 0, 0);
+constexpr Color kGreen = rgb(0, 255, 0);
+constexpr Color kBlue = rgb(0, 0, 255);
+constexpr Color kYellow = rgb(255, 255, 0);
+constexpr Color kSilver = rgb(192, 192, 192);
+constexpr Color kGrey = rgb(128, 128, 128);
+constexpr Color kLightGreen = rgb(128, 255, 128);
+constexpr Color kMidGreen = rgb(0, 192, 0);
+// The splash's "-=ONLINE=-".
+constexpr Color kOnlineGreen = rgb(0x40, 0xE2, 0x01);
 constexpr Color kButtonFace = 0x8000000F;  // system colour: button face
 constexpr Color kWindowText = 0x80000008;  // system colour: window text
 constexpr Color kWindow = 0x80000005;      // system colour: window background
