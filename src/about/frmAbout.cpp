@@ -85,7 +85,7 @@ void frmAbout::initialiseControls() {
   setLeft(2340);
   setTop(1935);
   setBackColor(colors::kBlack);
-  setBackgroundPicture("dark-pattern");
+  setPicture("dark-pattern");
   setIcon("app-icon");
 
   // --- on the window ---

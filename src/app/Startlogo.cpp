@@ -17,7 +17,7 @@ Startlogo::Startlogo(Application& app, const Services& services, std::function<v
   setBackColor(colors::kBlack);
   setClientSize(3765, 3765);
   setCentredAtFirstShow(true);
-  setBackgroundPicture("splash");
+  setPicture("splash");
   setIcon("app-icon");
 
   Label1.setCaption("Label1");

@@ -21,7 +21,7 @@ void Velmora::applyLayout() {
       [&] { WebBrowser1->setWidth(Width() - 100); },
       [&] {
         // Tests the view's own height, read before the step, and the window state, on every pass.
-        if (WebBrowser1->Height() > 100 && windowState() != forms::WindowState::Minimized)
+        if (WebBrowser1->Height() > 100 && WindowState() != forms::WindowState::Minimized)
           WebBrowser1->setHeight(Height() - 1570);
       },
       [&] { Text1.setWidth(Width() - 1500); },

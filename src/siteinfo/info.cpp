@@ -26,7 +26,7 @@ info::info(Application& app, PageSource& page)
   setClientSize(5535, 3870);
   setCentredAtFirstShow(true);
   setBackColor(colors::kBlack);
-  setBackgroundPicture("dark-pattern");
+  setPicture("dark-pattern");
   setIcon("info-icon");
 
   Label1.Move(120, 120, 5295, 3015);

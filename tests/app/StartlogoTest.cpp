@@ -54,9 +54,9 @@ TEST_F(StartlogoTest, CountsDownPlaysTheSoundAndHandsOverOnTheFiftiethTick) {
     done = row.tick;
     SCOPED_TRACE(row.tick);
     EXPECT_EQ(splash->Label1.Caption(), row.label);
-    EXPECT_FLOAT_EQ(splash->Label1.font().size, row.fontSize);
-    EXPECT_EQ(splash->Label1.font().bold, row.bold);
-    EXPECT_TRUE(splash->Label1.font().italic);
+    EXPECT_FLOAT_EQ(splash->Label1.Font().size, row.fontSize);
+    EXPECT_EQ(splash->Label1.Font().bold, row.bold);
+    EXPECT_TRUE(splash->Label1.Font().italic);
     EXPECT_EQ(splash->Label1.ForeColor(), row.color);
     EXPECT_EQ(player.starts(), row.soundStarts);
     EXPECT_EQ(mainShown, row.mainShown);

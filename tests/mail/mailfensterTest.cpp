@@ -45,7 +45,7 @@ void expectDefaults(mailfenster& w) {
   EXPECT_GT(w.Text1.SelLength(), 0);
   EXPECT_FALSE(w.smtp.Sending());
   EXPECT_FALSE(w.Timer1.running());
-  EXPECT_EQ(w.mousePointer(), MousePointer::Default);
+  EXPECT_EQ(w.MousePointer(), MousePointer::Default);
 }
 
 TEST_F(MailWindowTest, LoadsWithItsDefaultsAndCloseAndReopenBringsThemBack) {
@@ -206,7 +206,7 @@ TEST_P(DialogueTest, EndsWithTheStatusResultAndCommandsOfTheCase) {
   EXPECT_EQ(socket().State(), SocketState::Closed);
   EXPECT_GE(socket().closes, 1);
   EXPECT_FALSE(w.smtp.Sending());
-  EXPECT_EQ(w.mousePointer(), MousePointer::Default);
+  EXPECT_EQ(w.MousePointer(), MousePointer::Default);
   EXPECT_FALSE(w.Timer1.running());
   EXPECT_EQ(w.ProgressBar1.Value(), 0);
   if (!c.sent) {
@@ -332,7 +332,7 @@ TEST_F(MailWindowTest, SendsTheCommandsOneAtATimeAndTheMessageIntact) {
   w.Text6.userEdited("Grüße");
   w.Text7.userEdited("Zeile 1\r\n.\r\nquit\r\n.Punkt\nÄÖÜ");
   std::vector<MousePointer> pointers;
-  server.onCommand = [&](const std::string&) { pointers.push_back(w.mousePointer()); };
+  server.onCommand = [&](const std::string&) { pointers.push_back(w.MousePointer()); };
   w.Command1.userPushed();
 
   ASSERT_EQ(socket().sends.size(), 6u);
@@ -386,7 +386,7 @@ TEST_F(MailWindowTest, ALineBreakInAOneLineFieldIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(messageBoxes, std::vector<std::string>{kFailedBox});
     EXPECT_EQ((w.*c.box).Text(), c.value);
     EXPECT_FALSE(w.smtp.Sending());
-    EXPECT_EQ(w.mousePointer(), MousePointer::Default);
+    EXPECT_EQ(w.MousePointer(), MousePointer::Default);
     w.closeBoxClicked();
   }
 }

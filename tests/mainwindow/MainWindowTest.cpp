@@ -95,11 +95,11 @@ TEST_F(MainWindowLoad, EveryControlStartsAtItsDesignState) {
   EXPECT_TRUE(w.Command1.isDefault());
   EXPECT_EQ(w.Command1.Caption(), "go");
   EXPECT_EQ(w.Text5.Text(), "");
-  EXPECT_EQ(w.Text4.font().name, "Terminal");
+  EXPECT_EQ(w.Text4.Font().name, "Terminal");
   EXPECT_EQ(w.Text4.ForeColor(), 0x0000FF00u);
-  EXPECT_EQ(w.Text1.font().name, "Comic Sans MS");
+  EXPECT_EQ(w.Text1.Font().name, "Comic Sans MS");
   EXPECT_EQ(w.Text1.ForeColor(), 0x00C0C0C0u);
-  EXPECT_EQ(w.Picture3.borderStyle(), forms::BorderStyle::FixedSingle);
+  EXPECT_EQ(w.Picture3.BorderStyle(), forms::BorderStyle::FixedSingle);
   EXPECT_TRUE(view().LocationURL().empty());
   EXPECT_TRUE(view().calls.empty());
 }

@@ -58,7 +58,7 @@ void Control::setEnabled(bool v) {
 
 void Control::setBackColor(Color c) { backColor_ = c; changed(Property::Colors); }
 void Control::setForeColor(Color c) { foreColor_ = c; changed(Property::Colors); }
-void Control::setFont(const Font& f) { font_ = f; changed(Property::Font); }
+void Control::setFont(const forms::Font& f) { font_ = f; changed(Property::Font); }
 void Control::setFontSize(float points) { font_.size = points; changed(Property::Font); }
 void Control::setFontBold(bool bold) { font_.bold = bold; changed(Property::Font); }
 void Control::setToolTipText(std::string text) { toolTip_ = std::move(text); changed(Property::ToolTip); }

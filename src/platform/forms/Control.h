@@ -62,8 +62,8 @@ class Control {
   void setBackColor(Color c);
   Color ForeColor() const { return foreColor_; }
   void setForeColor(Color c);
-  const Font& font() const { return font_; }
-  void setFont(const Font& f);
+  const forms::Font& Font() const { return font_; }
+  void setFont(const forms::Font& f);
   void setFontSize(float points);
   void setFontBold(bool bold);
 
@@ -134,7 +134,7 @@ class Control {
   bool enabled_ = true;
   Color backColor_ = colors::kButtonFace;
   Color foreColor_ = colors::kWindowText;
-  Font font_;
+  forms::Font font_;
   std::string toolTip_;
   int tabIndex_ = -1;
   std::string accessibleName_;

@@ -105,12 +105,12 @@ void Form::setClientSize(Twips w, Twips h) {
   syncPeer(Property::Geometry);
 }
 
-void Form::setWindowState(WindowState s) {
+void Form::setWindowState(forms::WindowState s) {
   state_ = s;
   syncPeer(Property::WindowState);
 }
 
-void Form::setMousePointer(MousePointer p) {
+void Form::setMousePointer(forms::MousePointer p) {
   pointer_ = p;
   syncPeer(Property::MousePointer);
 }
@@ -270,7 +270,7 @@ bool Form::pushByKey(Control& control) {
 
 void Form::focusMoved(Control* control) { focus_ = control; }
 
-void Form::peerResized(Twips clientWidth, Twips clientHeight, FrameExtents frame, WindowState state) {
+void Form::peerResized(Twips clientWidth, Twips clientHeight, FrameExtents frame, forms::WindowState state) {
   const bool same = clientWidth == clientWidth_ && clientHeight == clientHeight_ && state == state_ &&
                     frame.left == frame_.left && frame.right == frame_.right && frame.top == frame_.top &&
                     frame.bottom == frame_.bottom;

@@ -51,16 +51,16 @@ class Form {
   // --- properties ---
   const std::string& Caption() const { return caption_; }
   void setCaption(std::string c);
-  BorderStyle borderStyle() const { return border_; }
-  void setBorderStyle(BorderStyle b) { border_ = b; syncPeer(Property::Style); }
+  forms::BorderStyle BorderStyle() const { return border_; }
+  void setBorderStyle(forms::BorderStyle b) { border_ = b; syncPeer(Property::Style); }
   Color BackColor() const { return backColor_; }
   void setBackColor(Color c) { backColor_ = c; syncPeer(Property::Colors); }
   // A compiled-in picture drawn unscaled from the top-left corner of the client area.
-  const std::string& backgroundPicture() const { return picture_; }
-  void setBackgroundPicture(std::string p) { picture_ = std::move(p); syncPeer(Property::Picture); }
-  const std::string& icon() const { return icon_; }
+  const std::string& Picture() const { return picture_; }
+  void setPicture(std::string p) { picture_ = std::move(p); syncPeer(Property::Picture); }
+  const std::string& Icon() const { return icon_; }
   void setIcon(std::string i) { icon_ = std::move(i); syncPeer(Property::Icon); }
-  Font& defaultFont() { return font_; }
+  forms::Font& defaultFont() { return font_; }
 
   // Outer size and position, frame included.
   Twips Left() const { return left_; }
@@ -76,10 +76,10 @@ class Form {
   // Design size of the client area; a peer reports the real size through peerResized.
   void setClientSize(Twips w, Twips h);
   const FrameExtents& frameExtents() const { return frame_; }
-  WindowState windowState() const { return state_; }
-  void setWindowState(WindowState s);
-  MousePointer mousePointer() const { return pointer_; }
-  void setMousePointer(MousePointer p);
+  forms::WindowState WindowState() const { return state_; }
+  void setWindowState(forms::WindowState s);
+  forms::MousePointer MousePointer() const { return pointer_; }
+  void setMousePointer(forms::MousePointer p);
   bool centredAtFirstShow() const { return centred_; }
   void setCentredAtFirstShow(bool c) { centred_ = c; }
   // Left and Top name the outer corner, frame included. A window placed by its client area opens
@@ -126,7 +126,7 @@ class Form {
   // press, gets nothing; returns whether the control was pushed.
   bool pushByKey(Control& control);
   void focusMoved(Control* control);
-  void peerResized(Twips clientWidth, Twips clientHeight, FrameExtents frame, WindowState state);
+  void peerResized(Twips clientWidth, Twips clientHeight, FrameExtents frame, forms::WindowState state);
   void peerMoved(Twips left, Twips top);
   void closeBoxClicked();
 
@@ -152,15 +152,15 @@ class Form {
   Application& app_;
   std::string name_;
   std::string caption_;
-  BorderStyle border_ = BorderStyle::Sizable;
+  forms::BorderStyle border_ = BorderStyle::Sizable;
   Color backColor_ = colors::kButtonFace;
   std::string picture_;
   std::string icon_;
-  Font font_;
+  forms::Font font_;
   Twips left_ = 0, top_ = 0, clientWidth_ = 0, clientHeight_ = 0;
   FrameExtents frame_;
-  WindowState state_ = WindowState::Normal;
-  MousePointer pointer_ = MousePointer::Default;
+  forms::WindowState state_ = WindowState::Normal;
+  forms::MousePointer pointer_ = MousePointer::Default;
   bool centred_ = false;
   bool clientPlaced_ = false;
   bool loaded_ = false;

@@ -12,12 +12,12 @@ class PictureBox : public Control {
 
   const std::string& Picture() const { return picture_; }
   void setPicture(std::string resource) { picture_ = std::move(resource); changed(Property::Picture); }
-  BorderStyle borderStyle() const { return border_; }
-  void setBorderStyle(BorderStyle b) { border_ = b; changed(Property::Style); }
+  forms::BorderStyle BorderStyle() const { return border_; }
+  void setBorderStyle(forms::BorderStyle b) { border_ = b; changed(Property::Style); }
 
  private:
   std::string picture_;
-  BorderStyle border_ = BorderStyle::None;
+  forms::BorderStyle border_ = BorderStyle::None;
 };
 
 }  // namespace velmora::forms

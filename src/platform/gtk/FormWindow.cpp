@@ -153,7 +153,7 @@ void FormWindow::destroy() {
 }
 
 void FormWindow::applyBorderStyle() {
-  const BorderStyle style = form_.borderStyle();
+  const BorderStyle style = form_.BorderStyle();
   window_->set_decorated(style != BorderStyle::None);
   window_->set_resizable(style == BorderStyle::Sizable);
   if (!window_->get_realized()) {
@@ -175,7 +175,7 @@ void FormWindow::applyBorderStyle() {
 void FormWindow::applyDecorations() {
   auto gw = window_->get_window();
   if (!gw) return;
-  switch (form_.borderStyle()) {
+  switch (form_.BorderStyle()) {
     case BorderStyle::FixedDialog:
       gw->set_functions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE);
       gw->set_decorations(Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
@@ -194,15 +194,15 @@ void FormWindow::applyDecorations() {
 }
 
 void FormWindow::applyIcon() {
-  if (form_.icon().empty()) return;
-  if (auto icon = pictures_.get(form_.icon())) window_->set_icon(icon);
+  if (form_.Icon().empty()) return;
+  if (auto icon = pictures_.get(form_.Icon())) window_->set_icon(icon);
 }
 
 void FormWindow::applyGeometry() {
   const int width = std::max(toPixels(form_.ScaleWidth()), 1);
   const int height = std::max(toPixels(form_.ScaleHeight()), 1);
   // A window that can't be resized takes its content's size, so the content asks for the form's.
-  if (form_.borderStyle() == BorderStyle::Sizable)
+  if (form_.BorderStyle() == BorderStyle::Sizable)
     clientArea_->set_size_request(-1, -1);
   else
     clientArea_->set_size_request(width, height);
@@ -221,7 +221,7 @@ void FormWindow::applyGeometry() {
 }
 
 void FormWindow::applyWindowState() {
-  switch (form_.windowState()) {
+  switch (form_.WindowState()) {
     case WindowState::Minimized:
       window_->iconify();
       break;
@@ -239,7 +239,7 @@ void FormWindow::applyWindowState() {
 void FormWindow::applyMousePointer() {
   auto gw = window_->get_window();
   if (!gw) return;
-  if (form_.mousePointer() == MousePointer::Hourglass)
+  if (form_.MousePointer() == MousePointer::Hourglass)
     gw->set_cursor(Gdk::Cursor::create(gw->get_display(), "wait"));
   else
     gw->set_cursor();

@@ -49,8 +49,8 @@ void Painter::fill(const PixelRect& r, Color color) {
 
 void Painter::paintForm(const Form& form, int width, int height) {
   fill(PixelRect{0, 0, width, height}, form.BackColor());
-  if (form.backgroundPicture().empty()) return;
-  if (auto picture = pictures_.surface(form.backgroundPicture())) {
+  if (form.Picture().empty()) return;
+  if (auto picture = pictures_.surface(form.Picture())) {
     cr_->set_source(picture, 0, 0);
     cr_->paint();
   } else {
@@ -140,7 +140,7 @@ void Painter::paintSunkenBorder(const PixelRect& r, int thickness) {
 
 void Painter::paintPicture(const PictureBox& box, const PixelRect& r) {
   fill(r, box.BackColor());
-  const int border = box.borderStyle() == BorderStyle::FixedSingle ? kPictureBorder : 0;
+  const int border = box.BorderStyle() == BorderStyle::FixedSingle ? kPictureBorder : 0;
   const PixelRect inner{r.x + border, r.y + border, std::max(r.width - 2 * border, 0), std::max(r.height - 2 * border, 0)};
   if (!box.Picture().empty()) {
     if (auto picture = pictures_.surface(box.Picture())) {
@@ -184,7 +184,7 @@ void Painter::paintLabel(const Label& label, const PixelRect& r) {
   const int inset = label.bordered() ? 1 : 0;
   if (label.bordered()) paintSunkenBorder(r, 1);
   if (label.Caption().empty()) return;
-  auto text = layout(label.Caption(), label.font());
+  auto text = layout(label.Caption(), label.Font());
   // The stand-in fonts match the classic ones' widths only to a fraction of a pixel per character,
   // so a caption that was made to just fit ("BG 1" in 25 pixels) may come out a pixel wider. It
   // may overhang by that much instead of breaking onto a second line; the clip still applies.
@@ -214,7 +214,7 @@ void Painter::paintFrame(const Frame& frame, const PixelRect& r) {
   cr_->rectangle(r.x, r.y, r.width, r.height);
   cr_->clip();
   fill(r, frame.BackColor());
-  auto caption = layout(frame.Caption().empty() ? " " : frame.Caption(), frame.font());
+  auto caption = layout(frame.Caption().empty() ? " " : frame.Caption(), frame.Font());
   int textWidth = 0, textHeight = 0;
   caption->get_pixel_size(textWidth, textHeight);
   // The etched border runs through the middle of the caption's line, as a group box's does.

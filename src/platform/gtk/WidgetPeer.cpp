@@ -147,7 +147,7 @@ std::string WidgetPeer::colorDeclaration() const {
   return "color: " + Colors::css(control_.ForeColor()) + "; ";
 }
 
-std::string WidgetPeer::fontDeclaration() const { return Fonts::css(control_.font()); }
+std::string WidgetPeer::fontDeclaration() const { return Fonts::css(control_.Font()); }
 
 void WidgetPeer::repaintNow() {
   if (outer_ && outer_->get_visible()) window_.paintNow(rectOf(control_));

@@ -37,7 +37,7 @@ class DrawingTest : public GtkFormTest {
 
 TEST_F(DrawingTest, PicturesStackInTheFormsOrderAboveItsBackgroundPicture) {
   form->setBackColor(colors::kBlack);
-  form->setBackgroundPicture("0000ff-100x100");
+  form->setPicture("0000ff-100x100");
   auto& a = addPicture("A", 10, 10, 40, 40, "ff0000-40x40");
   auto& b = addPicture("B", 30, 30, 40, 40, "00ff00-40x40");
   showForm(100, 100, 200, 150);
@@ -59,7 +59,7 @@ TEST_F(DrawingTest, TheFormsColourAndPictureChangeWhileItIsShown) {
   ASSERT_TRUE(waitForPixel(50, 30, 0x000000));
   form->setBackColor(rgb(0, 0, 255));
   ASSERT_TRUE(waitForPixel(50, 30, 0x0000FF));
-  form->setBackgroundPicture("ff0000-60x40");
+  form->setPicture("ff0000-60x40");
   ASSERT_TRUE(waitForPixel(50, 30, 0xFF0000));
   EXPECT_EQ(pixel(70, 50), 0x0000FFu);
 }
@@ -218,7 +218,7 @@ TEST_F(DrawingTest, Showcase) {
   // One of each control, as a person would see them; checked by eye from the saved picture.
   form->setCaption("Showcase");
   form->setBackColor(colors::kBlack);
-  form->setBackgroundPicture("101040-400x300");
+  form->setPicture("101040-400x300");
   auto& title = form->add<Label>("Title");
   title.Move(px(10), px(8), px(220), px(30));
   title.setTransparent(true);
