@@ -23,9 +23,9 @@ namespace velmora::app {
 class VelmoraApp : private mainwindow::MainWindowLinks,
                    private siteinfo::PageSource,
                    private about::BackgroundChooser {
-  // A copy of what the windows are made with, so that a window made later never depends on the
-  // caller's bundle; it comes first because the windows below are made from it.
-  const Services services_;
+  // What the windows are made with. It belongs to the caller and must outlive this object: windows
+  // are made on first use, long after construction (main keeps it in a local declared before this).
+  const Services& services_;
 
  public:
   VelmoraApp(forms::Application& app, const Services& services);
