@@ -371,8 +371,8 @@ TEST(End, WaitsWithoutWindowsForWhatPlaysOutAtMostTwoSecondsThenExits) {
       windowShownAtExit = window.Visible();
     });
     bool stoppedWhileEnding = false;
+    EventLoop::TimerId stop = 0;  // the timer's tick reads it during End, after the block below
     if (row.stopsAfterMs >= 0) {
-      EventLoop::TimerId stop = 0;
       stop = h.loop.startTimer(row.stopsAfterMs, [&] {
         stoppedWhileEnding = h.app.ended() && !window.Visible() && exitedAt < 0;
         window.playing = false;
