@@ -9,6 +9,7 @@ import contextlib
 import functools
 import http.server
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -143,7 +144,30 @@ class Browser:
         return [line for line in self.stderr.read().splitlines() if "-CRITICAL **" in line or "-WARNING **" in line]
 
 
+_bound_characters = set()
+
+
+def _bind_characters(text):
+    """Gives every non-ASCII character of text a key of its own in the X keymap, for good.
+
+    xdotool types a character that the keymap lacks by binding it to a spare key, pressing that
+    key and unbinding it at once; a program that reads the keymap only after the unbinding sees a
+    key without a symbol and drops the character. A binding that stays leaves nothing to race.
+    """
+    missing = sorted({c for c in text if ord(c) > 0x7e} - _bound_characters)
+    if not missing:
+        return
+    keymap = subprocess.run(["xmodmap", "-pke"], capture_output=True, text=True, check=True).stdout
+    spare = [int(m.group(1)) for m in re.finditer(r"^keycode\s+(\d+) =\s*$", keymap, re.M)]
+    if len(spare) < len(missing):
+        raise Failure(f"no spare keys in the X keymap for {''.join(missing)!r}")
+    for keycode, character in zip(reversed(spare), missing):
+        subprocess.run(["xmodmap", "-e", f"keycode {keycode} = U{ord(character):04X}"], check=True)
+        _bound_characters.add(character)
+
+
 def type_text(text):
+    _bind_characters(text)
     xdotool("type", "--delay", 5, text)
 
 
