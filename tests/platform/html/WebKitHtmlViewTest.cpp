@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "support/RunLoopUntil.h"
+#include "support/XInput.h"
 #include "platform/basic/RuntimeError.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/html/Addresses.h"
 #include "platform/html/LocalHttpServer.h"
-#include "platform/html/ScreenClick.h"
 #include "platform/html/WebProcesses.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 
@@ -115,6 +115,12 @@ class WebKitHtmlViewTest : public ::testing::Test {
                                                          "inset:0;display:block\">weiter</a>"));
     server->addPage("/open-on-click", page("Klick", "<div onclick=\"window.open('/second')\" "
                                                     "style=\"position:fixed;inset:0\">weiter</div>"));
+    server->addPage("/blank-form", page("Formular", "<form action=\"/second\" method=\"post\" target=\"_blank\">"
+                                                    "<button style=\"position:fixed;inset:0\">senden</button></form>"));
+    server->addPage("/plain-link", page("Verweis", "<a href=\"/second\" style=\"position:fixed;inset:0;"
+                                                  "display:block\">weiter</a>"));
+    server->addPage("/archive-link", page("Archiv", "<a href=\"/archive.zip\" style=\"position:fixed;inset:0;"
+                                                    "display:block\">Archiv</a>"));
     server->addPage("/popup-on-load", page("Pop-up", "<script>window.open('/popup-target')</script>"));
     server->addPage("/confirm-four", page("", "<script>let r = []; for (let i = 0; i < 4; ++i) r.push(confirm('?'));"
                                               "document.title = r.join(',');</script>"));
@@ -193,13 +199,62 @@ class WebKitHtmlViewTest : public ::testing::Test {
   std::unique_ptr<WebKitHtmlView> view;
   GtkWidget* window = nullptr;
   // Clicks the middle of the view through the X server, as a user would.
-  void clickInTheView() {
+  void clickInTheView(unsigned button = 1) {
     GtkWidget* widget = static_cast<GtkWidget*>(view->nativeWidget());
     int x = 0, y = 0;
     gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
     GtkAllocation size;
     gtk_widget_get_allocation(widget, &size);
-    testing::clickScreenAt(x + size.x + size.width / 2, y + size.y + size.height / 2);
+    testing::xPointerTo(x + size.x + size.width / 2, y + size.y + size.height / 2);
+    testing::xPressButton(static_cast<int>(button));
+    testing::xReleaseButton(static_cast<int>(button));
+  }
+
+  // Opens the view's own menu in its middle with the right button and clicks, as a user does, the
+  // entry for which isEntry holds (asked once the view has made the menu).
+  void chooseFromTheViewsMenu(bool (*isEntry)(WebKitContextMenuItem*)) {
+    struct Wanted {
+      bool (*isEntry)(WebKitContextMenuItem*);
+      int position = -1;
+    } wanted{isEntry};
+    const gulong handler = g_signal_connect(
+        view->nativeWidget(), "context-menu",
+        G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer data) {
+          auto* wanted = static_cast<Wanted*>(data);
+          int position = 0;
+          for (GList* i = webkit_context_menu_get_items(menu); i; i = i->next, ++position)
+            if (wanted->isEntry(WEBKIT_CONTEXT_MENU_ITEM(i->data))) wanted->position = position;
+          return FALSE;
+        }),
+        &wanted);
+    clickInTheView(3);
+    GtkWidget* entry = nullptr;
+    const bool shown = waitUntil([&] { return wanted.position >= 0 && (entry = poppedUpMenuItem(wanted.position)); });
+    g_signal_handler_disconnect(view->nativeWidget(), handler);
+    ASSERT_TRUE(shown) << "no such entry in the view's menu";
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(entry), &x, &y);
+    GtkAllocation box;
+    gtk_widget_get_allocation(entry, &box);
+    testing::xPointerTo(x + box.x + box.width / 2, y + box.y + box.height / 2);
+    testing::xPressButton(1);
+    testing::xReleaseButton(1);
+  }
+  // The item at a position of the menu that is popped up now, if one is.
+  static GtkWidget* poppedUpMenuItem(int position) {
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w && !found; w = w->next) {
+      GtkWidget* menu = gtk_bin_get_child(GTK_BIN(w->data));
+      if (!GTK_IS_MENU(menu) || !gtk_widget_get_mapped(menu)) continue;
+      GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+      if (GList* item = g_list_nth(items, static_cast<guint>(position));
+          item && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+        found = GTK_WIDGET(item->data);
+      g_list_free(items);
+    }
+    g_list_free(windows);
+    return found;
   }
 
   // Script dialogs that the view lets through reach the test's handler, which runs after the
@@ -480,8 +535,21 @@ TEST_P(WebKitHtmlViewNewWindowTest, ARequestForANewWindowThatAClickCausedLoadsIn
   EXPECT_EQ(seen[3], doc(server->url(GetParam()), view->LocationName()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, WebKitHtmlViewNewWindowTest, ::testing::Values("/blank-link", "/open-on-click"),
+INSTANTIATE_TEST_SUITE_P(Requests, WebKitHtmlViewNewWindowTest, ::testing::Values("/blank-link", "/blank-form", "/open-on-click"),
                          [](const auto& info) { return pathAsName(info.param); });
+
+// The view's own menu on a link: its entry "Open Link in New Window", clicked as a user clicks it,
+// loads the link in this view like any navigation.
+TEST_F(WebKitHtmlViewTest, TheMenuEntryOpenLinkInNewWindowLoadsTheLinkInTheView) {
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/plain-link")));
+  ASSERT_NO_FATAL_FAILURE(chooseFromTheViewsMenu([](WebKitContextMenuItem* item) {
+    GAction* action = webkit_context_menu_item_get_gaction(item);
+    return action && std::string(g_action_get_name(action)) == "open-link-in-view";
+  }));
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(server->url("/second"), "Zweite Seite"),
+                                     doc(server->url("/second"), "Zweite Seite")}));
+}
 
 TEST_F(WebKitHtmlViewTest, APopUpThatNoUserActionCausedStaysBlocked) {
   ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/popup-on-load")));
@@ -559,6 +627,19 @@ TEST_F(WebKitHtmlViewDownloadTest, AResponseTheViewCannotShowIsSavedWholeAndASec
   EXPECT_EQ(contents(folder / "archive (1).zip"), body);
   EXPECT_EQ(files(), (std::vector<std::string>{"archive (1).zip", "archive.zip"}));
   expectThePageStays();
+}
+
+TEST_F(WebKitHtmlViewDownloadTest, TheMenuEntryDownloadLinkedFileSavesTheLinkAndThePageStays) {
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/archive-link")));
+  ASSERT_NO_FATAL_FAILURE(chooseFromTheViewsMenu([](WebKitContextMenuItem* item) {
+    return webkit_context_menu_item_get_stock_action(item) == WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK;
+  }));
+  ASSERT_TRUE(waitForDownloads(1));
+  ASSERT_EQ(downloads.back().state, DownloadReport::State::Finished) << downloads.back().reason;
+  EXPECT_EQ(contents(folder / "archive.zip"), std::string("PK\x03\x04", 4) + std::string(512, '\0'));
+  EXPECT_EQ(files(), (std::vector<std::string>{"archive.zip"}));
+  EXPECT_TRUE(seen.empty()) << "a download raised page events: " << ::testing::PrintToString(seen);
+  EXPECT_EQ(view->LocationName(), "Archiv");
 }
 
 struct AttachmentRow {

@@ -111,6 +111,14 @@ struct WebKitHtmlView::Signals {
     return nullptr;  // no second view: the request loads in this one
   }
 
+  // The view's own menu sends "Open Link in New Window" as a window request without a user gesture,
+  // like a pop-up's; its entry is replaced by one that opens the link here.
+  static gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                              gpointer data) {
+    static_cast<WebKitHtmlView*>(data)->openLinksHere(menu, hit);
+    return FALSE;  // the menu shows
+  }
+
   static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                gpointer) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -199,6 +207,7 @@ WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name) : HtmlView(f
   g_signal_connect(view_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(Signals::titleNotified), this);
   g_signal_connect(view_, "create", G_CALLBACK(Signals::create), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(Signals::contextMenu), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(Signals::scriptDialog), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
@@ -369,6 +378,42 @@ void WebKitHtmlView::newWindowRequested(WebKitURIRequest* uriRequest) {
   std::shared_ptr<WebKitURIRequest> kept(WEBKIT_URI_REQUEST(g_object_ref(uriRequest)), g_object_unref);
   CommandScope scope(*this);
   request([this, kept] { webkit_web_view_load_request(view_, kept.get()); });
+}
+
+void WebKitHtmlView::openLinksHere(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
+  if (!webkit_hit_test_result_context_is_link(hit)) return;
+  GList* items = webkit_context_menu_get_items(menu);
+  for (GList* node = items; node; node = node->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
+    if (webkit_context_menu_item_get_stock_action(item) != WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW)
+      continue;
+    struct Link {
+      WebKitHtmlView* view;
+      std::weak_ptr<int> alive;
+      std::string uri;
+    };
+    GSimpleAction* action = g_simple_action_new("open-link-in-view", nullptr);
+    g_signal_connect_data(
+        action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+          const auto* link = static_cast<Link*>(data);
+          if (link->alive.expired()) return;
+          WebKitURIRequest* request = webkit_uri_request_new(link->uri.c_str());
+          link->view->newWindowRequested(request);
+          g_object_unref(request);
+        }),
+        new Link{this, alive_, webkit_hit_test_result_get_link_uri(hit)},
+        +[](gpointer data, GClosure*) { delete static_cast<Link*>(data); }, GConnectFlags{});
+    // Keeps WebKit's own wording, in the user's language.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    const gchar* label = gtk_action_get_label(webkit_context_menu_item_get_action(item));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    WebKitContextMenuItem* replacement = webkit_context_menu_item_new_from_gaction(G_ACTION(action), label, nullptr);
+    g_object_unref(action);
+    const int position = g_list_position(items, node);
+    webkit_context_menu_remove(menu, item);
+    webkit_context_menu_insert(menu, replacement, position);
+    return;
+  }
 }
 
 void WebKitHtmlView::downloadStarted(WebKitDownload* download) {

@@ -15,6 +15,8 @@ struct _GCancellable;
 struct _WebKitScriptDialog;
 struct _WebKitDownload;
 struct _WebKitURIRequest;
+struct _WebKitContextMenu;
+struct _WebKitHitTestResult;
 
 namespace velmora::html {
 
@@ -76,6 +78,7 @@ class WebKitHtmlView : public HtmlView {
   void closePendingDialog();
   bool scriptDialog(_WebKitScriptDialog* dialog);
   void newWindowRequested(_WebKitURIRequest* request);
+  void openLinksHere(_WebKitContextMenu* menu, _WebKitHitTestResult* hit);
   void downloadStarted(_WebKitDownload* download);
   void webProcessGone();
 
