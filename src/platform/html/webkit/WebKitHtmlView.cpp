@@ -21,9 +21,10 @@ namespace {
 constexpr const char* kScriptWorld = "velmora";
 constexpr const char* kBlankUri = "about:blank";
 
-// How long a requested load may go without starting before the view asks whether the web process
-// still answers. WebKit itself calls a process unresponsive after it has not answered for 3 s.
-constexpr guint kRequestGraceMs = 1000;
+// How long a requested load may go without starting before the view looks at whether the web
+// process has answered the ping sent with the request. A process held by a page's endless script
+// answers nothing; WebKit itself calls a process unresponsive only after 3 s without an answer.
+constexpr guint kRequestGraceMs = 300;
 // How long the view waits for a finished page to answer the query for its title.
 constexpr guint kTitleGraceMs = 500;
 // A page may show two dialogs within this time; the third and every later one until the next
@@ -35,6 +36,12 @@ struct TitleQuery {
   WebKitHtmlView* view;
   std::weak_ptr<int> alive;
   std::uint64_t document;
+};
+
+struct Ping {
+  WebKitHtmlView* view;
+  std::weak_ptr<int> alive;
+  std::uint64_t request;
 };
 
 // A server may mark a response it wants saved rather than shown.
@@ -149,6 +156,17 @@ struct WebKitHtmlView::Signals {
     auto* self = static_cast<WebKitHtmlView*>(data);
     if (self->awaitingVerdict_ && !webkit_web_view_get_is_web_process_responsive(self->view_))
       self->scheduleReplacement();
+  }
+
+  static void pingAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<Ping> ping(static_cast<Ping*>(data));
+    GError* error = nullptr;
+    webkit_web_view_can_execute_editing_command_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    // Any answer, an error included, shows that the process is not held; only the view's end
+    // cancels the ping.
+    const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    if (error) g_error_free(error);
+    if (!cancelled && !ping->alive.expired()) ping->view->answeredRequest_ = ping->request;
   }
 
   static gboolean requestWatchDue(gpointer data) {
@@ -310,6 +328,11 @@ void WebKitHtmlView::watchRequest() {
   awaitingVerdict_ = false;
   if (requestWatch_) g_source_remove(requestWatch_);
   requestWatch_ = g_timeout_add(kRequestGraceMs, Signals::requestWatchDue, this);
+  // A question that only the web process's main thread answers, sent ahead of the load. A process
+  // that is yet to start may take longer than the grace to answer; it is not judged by it.
+  pingJudges_ = webProcessRunning_;
+  webkit_web_view_can_execute_editing_command(view_, WEBKIT_EDITING_COMMAND_COPY, cancellable_,
+                                              Signals::pingAnswered, new Ping{this, alive_, requestSeq_});
 }
 
 void WebKitHtmlView::requestUnanswered() {
@@ -318,9 +341,11 @@ void WebKitHtmlView::requestUnanswered() {
     requestPending_ = false;  // nothing to load after all (a jump within the page, say)
     return;
   }
-  // A web process that answers starts the load at once; one that does not is replaced as soon as
-  // WebKit says so.
-  if (!webkit_web_view_get_is_web_process_responsive(view_))
+  // A web process that answers starts the load at once. One that has not answered the ping is held
+  // by its page and is replaced; one that answered but still does not load is replaced as soon as
+  // WebKit calls it unresponsive.
+  const bool held = pingJudges_ && answeredRequest_ != requestSeq_;
+  if (held || !webkit_web_view_get_is_web_process_responsive(view_))
     scheduleReplacement();
   else
     awaitingVerdict_ = true;
@@ -340,6 +365,7 @@ void WebKitHtmlView::replaceWebProcess() {
   navigationUnreported_ = false;
   CommandScope scope(*this);
   webkit_web_view_terminate_web_process(view_);
+  webProcessRunning_ = false;
   ++requestSeq_;
   watchRequest();
   retry_();
@@ -442,6 +468,7 @@ void WebKitHtmlView::downloadStarted(WebKitDownload* download) {
 
 void WebKitHtmlView::webProcessGone() {
   log::message("the page's web process has ended");
+  webProcessRunning_ = false;
   // The page that was shown, or the one being loaded, is what Refresh brings back.
   lostUri_ = phase_ == Phase::Provisional && !startedUri_.empty() ? startedUri_ : location_;
   if (lostUri_ == kCancelledPageUri) lostUri_.clear();
@@ -461,6 +488,7 @@ void WebKitHtmlView::webProcessGone() {
 }
 
 void WebKitHtmlView::loadStarted() {
+  webProcessRunning_ = true;
   loadSeq_ = requestSeq_;
   phase_ = Phase::Provisional;
   failed_ = false;

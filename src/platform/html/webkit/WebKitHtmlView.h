@@ -105,6 +105,9 @@ class WebKitHtmlView : public HtmlView {
   // Each load the view or its caller starts gets a number; a failure ends on the cancelled page
   // only when nothing newer has been asked for since its load started.
   std::uint64_t requestSeq_ = 0;
+  std::uint64_t answeredRequest_ = 0;  // the latest request whose ping the web process answered
+  bool webProcessRunning_ = false;  // a web process has started a load and has not ended since
+  bool pingJudges_ = false;         // whether the latest request's ping tells a held process
   std::uint64_t loadSeq_ = 0;
   std::uint64_t documentSeq_ = 0;  // one per committed document; stale title answers are dropped
   bool navigationUnreported_ = false;  // committed, but NavigateComplete2 waits for the title
