@@ -85,16 +85,17 @@ std::vector<pid_t>& running() {
   return pids;
 }
 
-// A started program with its own HOME and XDG folders, ended and reaped by the destructor.
+// A started program with its own HOME and XDG folders (a fresh one unless given one to reuse),
+// ended and reaped by the destructor.
 class Program {
  public:
-  Program(const std::string& binary, const std::vector<std::string>& args = {}) {
+  Program(const std::string& binary, const std::vector<std::string>& args = {}, const std::string& reusedHome = {}) {
     pid_ = fork();
     if (pid_ != 0) {
       running().push_back(pid_);
       return;
     }
-    const std::string& home = home_.path();
+    const std::string& home = reusedHome.empty() ? home_.path() : reusedHome;
     setenv("HOME", home.c_str(), 1);
     for (const char* xdg : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
       setenv(xdg, (home + "/" + xdg).c_str(), 1);
@@ -218,10 +219,10 @@ struct StartFigures {
   double mainWindowMs, splashMs, firstWindowMs;
 };
 
-StartFigures timeStart(Display* d, const std::string& binary, const std::string& name) {
+StartFigures timeStart(Display* d, const std::string& binary, const std::string& name, const std::string& home = {}) {
   watchMaps(d);
   const auto t0 = Clock::now();
-  Program program(binary);
+  Program program(binary, {}, home);
   const Mapped m = waitForMap(d, name, t0);
   return {m.targetMapMs, m.targetMapMs - m.firstMapMs, m.firstMapMs};
 }
@@ -336,13 +337,19 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The first start in a new home fills the caches a program keeps there (GStreamer's plugin
+  // registry, for one); every later start finds them. The figures that count are the later
+  // starts', each program in a home of its own that it keeps from run to run.
+  TemporaryFolder velmoraHome, referenceHome;
+  const StartFigures firstOurs = timeStart(d, velmora, "Velmora", velmoraHome.path());
+  const StartFigures firstTheirs = timeStart(d, reference, "Reference", referenceHome.path());
   std::vector<double> ours, floor, splash, firstWindow;
   for (int i = 0; i < runs; ++i) {
     // Alternate which goes first, so that neither always meets a freshly busy machine.
     const bool referenceFirst = i % 2 == 0;
-    if (referenceFirst) floor.push_back(timeStart(d, reference, "Reference").mainWindowMs);
-    const StartFigures v = timeStart(d, velmora, "Velmora");
-    if (!referenceFirst) floor.push_back(timeStart(d, reference, "Reference").mainWindowMs);
+    if (referenceFirst) floor.push_back(timeStart(d, reference, "Reference", referenceHome.path()).mainWindowMs);
+    const StartFigures v = timeStart(d, velmora, "Velmora", velmoraHome.path());
+    if (!referenceFirst) floor.push_back(timeStart(d, reference, "Reference", referenceHome.path()).mainWindowMs);
     ours.push_back(v.mainWindowMs);
     splash.push_back(v.splashMs);
     firstWindow.push_back(v.firstWindowMs);
@@ -355,6 +362,8 @@ int main(int argc, char** argv) {
               kSplashTicks, kTimerMinimumMs, budget, o <= budget ? "within" : "OVER");
   std::printf("start-up: process start to the splash window shown: %.1f ms\n", median(firstWindow));
   std::printf("start-up: the splash's 50 ticks (splash shown to main window shown): %.1f ms\n", median(splash));
+  std::printf("start-up: the first start in a new home: %.1f ms, the reference's %.1f ms\n", firstOurs.mainWindowMs,
+              firstTheirs.mainWindowMs);
 
   TemporaryFolder pages;
   const std::string page = writePage(pages.path());

@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
   Gtk::Main::init_gtkmm_internals();
 
   gtk::GtkToolkit toolkit;
+  // The main window's backgrounds are decoded while the splash counts down.
+  toolkit.pictures().prefetch({mainwindow::Velmora::kBackgroundPictures.begin(),
+                               mainwindow::Velmora::kBackgroundPictures.end()});
   gtk::GlibEventLoop loop;
   forms::Application app(loop, &toolkit);
 

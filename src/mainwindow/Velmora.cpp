@@ -81,10 +81,9 @@ void Velmora::initialiseControls() {
   setCentredAtFirstShow(true);
   setIcon("app-icon");
 
-  const char* backgrounds[] = {"bg1", "bg2", "bg3", "bg4", "bg5"};
   PictureBox* bgs[] = {&BG1, &BG2, &BG3, &BG4, &BG5};
   for (int i = 0; i < 5; ++i) {
-    place(*bgs[i], 0, 0, 15360, 11520, backgrounds[i]);
+    place(*bgs[i], 0, 0, 15360, 11520, kBackgroundPictures[i]);
     bgs[i]->setVisible(i == 0);
   }
 

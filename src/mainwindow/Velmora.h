@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,9 @@ inline constexpr const char* kCaptionPrefix = "Velmora  -  ";
 // the buttons that open windows; Skins.cpp the backgrounds; OnlineStatistics the readout.
 class Velmora : public forms::Form {
  public:
+  // The pictures of BG1 to BG5, all of them ready once the window has loaded.
+  static constexpr std::array<const char*, 5> kBackgroundPictures{"bg1", "bg2", "bg3", "bg4", "bg5"};
+
   Velmora(forms::Application& app, const Services& services, MainWindowLinks& links);
   ~Velmora() override;
 

@@ -2,21 +2,55 @@
 
 #include <malloc.h>
 
+#include <memory>
+
 #include <gdk/gdk.h>
 #include <glibmm/error.h>
 
 #include "assets/Assets.h"
-#include "platform/gtk/ServerPicture.h"
+#include "platform/basic/BackgroundThread.h"
 #include "platform/log/Log.h"
 
 namespace velmora::gtk {
 
 PictureCache::PictureCache(Loader loader) : loader_(std::move(loader)) {}
 
-Glib::RefPtr<Gdk::Pixbuf> PictureCache::load(const std::string& name) {
-  Glib::RefPtr<Gdk::Pixbuf> picture = loader_ ? loader_(name) : Glib::RefPtr<Gdk::Pixbuf>();
-  if (!picture) log::warning("picture \"" + name + "\" is missing; a placeholder shows instead");
-  return picture;
+void PictureCache::prefetch(const std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, std::promise<Decoded>>> work;
+  for (const std::string& name : names) {
+    if (name.empty() || pictures_.contains(name) || surfaces_.contains(name) || prefetched_.contains(name)) continue;
+    std::promise<Decoded> promise;
+    prefetched_.emplace(name, promise.get_future());
+    work.emplace_back(name, std::move(promise));
+  }
+  if (work.empty()) return;
+  if (prefetcher_.joinable()) prefetcher_.join();  // one batch at a time
+  auto decodeAll = [loader = loader_, work = std::move(work)]() mutable {
+    for (auto& [name, promise] : work) {
+      Decoded decoded;
+      try {
+        decoded.picture = loader ? loader(name) : Glib::RefPtr<Gdk::Pixbuf>();
+        decoded.pixels = rgb24Pixels(decoded.picture);
+      } catch (...) {
+        decoded = {};
+      }
+      promise.set_value(std::move(decoded));
+    }
+  };
+  prefetcher_ = basic::startBackgroundThread(
+      [decodeAll = std::make_shared<decltype(decodeAll)>(std::move(decodeAll))] { (*decodeAll)(); });
+}
+
+PictureCache::Decoded PictureCache::load(const std::string& name) {
+  Decoded decoded;
+  if (auto it = prefetched_.find(name); it != prefetched_.end()) {
+    decoded = it->second.get();
+    prefetched_.erase(it);
+  } else if (loader_) {
+    decoded.picture = loader_(name);
+  }
+  if (!decoded.picture) log::warning("picture \"" + name + "\" is missing; a placeholder shows instead");
+  return decoded;
 }
 
 Glib::RefPtr<Gdk::Pixbuf> PictureCache::get(const std::string& name) {
@@ -26,7 +60,7 @@ Glib::RefPtr<Gdk::Pixbuf> PictureCache::get(const std::string& name) {
   auto surfaceMade = surfaces_.find(name);
   // A picture known to be missing is not looked for again.
   Glib::RefPtr<Gdk::Pixbuf> picture =
-      surfaceMade != surfaces_.end() && !surfaceMade->second ? Glib::RefPtr<Gdk::Pixbuf>() : load(name);
+      surfaceMade != surfaces_.end() && !surfaceMade->second ? Glib::RefPtr<Gdk::Pixbuf>() : load(name).picture;
   pictures_.emplace(name, picture);
   return picture;
 }
@@ -40,9 +74,9 @@ Cairo::RefPtr<Cairo::Surface> PictureCache::surface(const std::string& name) {
   const bool decodedHere = kept == pictures_.end();
   Cairo::RefPtr<Cairo::Surface> surface;
   {
-    const Glib::RefPtr<Gdk::Pixbuf> picture = decodedHere ? load(name) : kept->second;
-    if (picture) {
-      surface = makeServerPicture(picture);
+    Decoded decoded = decodedHere ? load(name) : Decoded{kept->second, {}};
+    if (const Glib::RefPtr<Gdk::Pixbuf> picture = decoded.picture) {
+      surface = makeServerPicture(picture, std::move(decoded.pixels));
       if (!surface)
         surface = Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(gdk_cairo_surface_create_from_pixbuf(picture->gobj(), 1, nullptr), true));
     }

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <cairomm/surface.h>
 #include <gdkmm/pixbuf.h>
+
+#include "platform/gtk/ServerPicture.h"
 
 namespace velmora::gtk {
 
@@ -22,6 +27,12 @@ class PictureCache {
 
   explicit PictureCache(Loader loader = loadResource);
 
+  // Starts decoding these pictures, and converting them for the X server, on a worker thread, so
+  // that they are ready by the time they are first asked for; asking for one before that is done
+  // waits for it. The loader must be safe to call from another thread (the compiled-in resources
+  // are).
+  void prefetch(const std::vector<std::string>& names);
+
   // The picture, or null when there is none.
   Glib::RefPtr<Gdk::Pixbuf> get(const std::string& name);
   // The same picture ready to draw with cairo, converted once; null when there is none.
@@ -31,11 +42,20 @@ class PictureCache {
   static Glib::RefPtr<Gdk::Pixbuf> loadResource(const std::string& name);
 
  private:
-  Glib::RefPtr<Gdk::Pixbuf> load(const std::string& name);
+  // A picture decoded ahead, with its pixels converted for the X server where it is opaque.
+  struct Decoded {
+    Glib::RefPtr<Gdk::Pixbuf> picture;
+    Rgb24Pixels pixels;
+  };
+
+  // Decodes the picture now, or takes it from the worker.
+  Decoded load(const std::string& name);
 
   Loader loader_;
   std::map<std::string, Glib::RefPtr<Gdk::Pixbuf>> pictures_;
   std::map<std::string, Cairo::RefPtr<Cairo::Surface>> surfaces_;
+  std::map<std::string, std::future<Decoded>> prefetched_;
+  std::jthread prefetcher_;  // last: joined before the rest goes
 };
 
 }  // namespace velmora::gtk

@@ -3,7 +3,14 @@
 // GTK, peers, forms runtime, fonts. Made up: the test form and its solid-colour pictures.
 // With VELMORA_SCREENSHOT=<file.png> the showcase test also saves its window for a person to see.
 
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <cairomm/context.h>
 
 #include "GtkFormTest.h"
 #include "platform/forms/CommandButton.h"
@@ -200,6 +207,36 @@ TEST(PictureCacheTest, DecodesEachPictureOnceAndRemembersMissingOnes) {
   EXPECT_FALSE(cache.get("missing"));
   EXPECT_FALSE(cache.surface("missing"));
   EXPECT_EQ(loads, 2);
+}
+
+// Pictures asked for ahead are decoded on another thread, each once, and draw as any other.
+TEST(PictureCacheTest, PrefetchedPicturesAreDecodedOnceOnAnotherThreadAndDrawTheSame) {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::thread::id>> loads;
+  gtk::PictureCache cache([&](const std::string& name) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      loads.emplace_back(name, std::this_thread::get_id());
+    }
+    return GtkFormTest::testPicture(name);
+  });
+  cache.prefetch({"ff0000-4x2", "missing"});
+  cache.prefetch({"ff0000-4x2"});  // asked for again before it is used: not decoded again
+
+  const Cairo::RefPtr<Cairo::Surface> red = cache.surface("ff0000-4x2");
+  ASSERT_TRUE(red);
+  const auto drawn = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 4, 2);
+  const auto cr = Cairo::Context::create(drawn);
+  cr->set_source(red, 0, 0);
+  cr->paint();
+  drawn->flush();
+  EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(drawn->get_data()) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_FALSE(cache.surface("missing"));
+  EXPECT_FALSE(cache.get("missing"));
+
+  const std::lock_guard<std::mutex> lock(mutex);
+  ASSERT_EQ(loads.size(), 2u);
+  for (const auto& [name, thread] : loads) EXPECT_NE(thread, std::this_thread::get_id()) << name;
 }
 
 TEST(PictureCacheTest, TheProgramsPicturesComeFromTheCompiledInResources) {
