@@ -1,12 +1,13 @@
 """The installed program. cmake --install puts it into a temporary DESTDIR and prefix; it is then
-started through its installed desktop entry with gio launch, from an empty folder, with its own
-HOME and XDG folders. Real: the install, the program, GTK, WebKitGTK, GStreamer, the X server (Xvfb
-started by the test command). The only stand-in is GStreamer's fakesink as the audio device, so a
-machine without a sound card plays the sounds in their real time.
+started through its installed desktop entry with gio launch and a page's address, from an empty
+folder, with its own HOME and XDG folders. Real: the install, the program, GTK, WebKitGTK,
+GStreamer, the X server (Xvfb started by the test command). The only stand-in is GStreamer's
+fakesink as the audio device, so a machine without a sound card plays the sounds in their real time.
 
 Checks that every file is where the desktop looks for it, that the icons have their sizes, that the
-windows' class is the entry's StartupWMClass, and that the program finds both its sounds in the
-installed data folder (its log says where it found them) and not by luck in the working folder."""
+handed-over page opens, that the windows' class is the entry's StartupWMClass, and that the program
+finds both its sounds in the installed data folder (its log says where it found them) and not by
+luck in the working folder."""
 
 import os
 import signal
@@ -20,6 +21,8 @@ import driver  # noqa: E402
 
 PREFIX = "/opt/velmora-install-test"
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
+PAGE_TITLE = "Vom Eintrag"
+
 # The main window's close button, in twips on its client area (as in the start-and-close test).
 CLOSE_BUTTON = (10185 - 850 + 315, 600 + 195)
 
@@ -102,17 +105,22 @@ def test(build_dir, app_id):
         elsewhere = os.path.join(tmp, "elsewhere")
         os.makedirs(elsewhere)
         log_path = os.path.join(tmp, "program.log")
+        # The entry hands the program an address (Exec=velmora %u), as a desktop does for a link.
+        page = os.path.join(tmp, "page.html")
+        with open(page, "w", encoding="utf-8") as f:
+            f.write(f"<html><head><title>{PAGE_TITLE}</title></head><body>vom Eintrag</body></html>")
         pid = None
         with open(log_path, "w") as log:
             # gio returns once the program is started; the program keeps the log as its output.
-            launched = subprocess.run(["gio", "launch", entry_path], cwd=elsewhere,
+            launched = subprocess.run(["gio", "launch", entry_path, f"file://{page}"], cwd=elsewhere,
                                       env=program_environment(tmp, root), stdout=log, stderr=log)
         try:
             if launched.returncode != 0:
                 raise driver.Failure(f"gio launch failed:\n{open(log_path).read()}")
-            wid = driver.wait_for("the main window", lambda: next(
-                (w for w in driver.xdotool("search", "--onlyvisible", "--name", "^Velmora$", check=False).split()
-                 if driver.Window(w).name() == "Velmora"), None))
+            captioned = f"Velmora  -  {PAGE_TITLE}"
+            wid = driver.wait_for("the main window with the handed-over page", lambda: next(
+                (w for w in driver.xdotool("search", "--onlyvisible", "--name", "^Velmora", check=False).split()
+                 if driver.Window(w).name() == captioned), None))
             pid = int(driver.xdotool("getwindowpid", wid))
             if os.path.realpath(f"/proc/{pid}/exe") != os.path.realpath(os.path.join(root, "bin/velmora")):
                 raise driver.Failure(f"the window belongs to {os.readlink(f'/proc/{pid}/exe')}, not the installed program")
