@@ -796,8 +796,14 @@ TEST_F(WebKitHtmlViewTest, BusyEndsWithEveryRequestThatShowsNothingNew) {
     navigate(address);
     EXPECT_TRUE(waitUntil([&] { return !view->Busy(); }));
   }
-  fs::remove_all(fs::path(g_get_home_dir()) / "Downloads");
   EXPECT_EQ(view->LocationName(), "Erste Seite");
+  // The download goes on after the view is idle; its folder is cleared once it has ended.
+  EXPECT_TRUE(waitUntil([&] {
+    return std::any_of(downloads.begin(), downloads.end(), [](const DownloadReport& report) {
+      return report.state == DownloadReport::State::Finished || report.state == DownloadReport::State::Failed;
+    });
+  }));
+  fs::remove_all(fs::path(g_get_home_dir()) / "Downloads");
 }
 
 }  // namespace
