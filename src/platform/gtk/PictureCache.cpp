@@ -25,12 +25,12 @@ void PictureCache::prefetch(const std::vector<std::string>& names) {
   }
   if (work.empty()) return;
   if (prefetcher_.joinable()) prefetcher_.join();  // one batch at a time
-  auto decodeAll = [loader = loader_, uploader = PictureUploader::connect(), work = std::move(work)]() mutable {
+  auto decodeAll = [loader = loader_, work = std::move(work)]() mutable {
     for (auto& [name, promise] : work) {
       Decoded decoded;
       try {
         decoded.picture = loader ? loader(name) : Glib::RefPtr<Gdk::Pixbuf>();
-        decoded.prepared = preparePicture(decoded.picture, uploader);
+        decoded.pixels = rgb24Pixels(decoded.picture);
       } catch (...) {
         decoded = {};
       }
@@ -76,7 +76,7 @@ Cairo::RefPtr<Cairo::Surface> PictureCache::surface(const std::string& name) {
   {
     Decoded decoded = decodedHere ? load(name) : Decoded{kept->second, {}};
     if (const Glib::RefPtr<Gdk::Pixbuf> picture = decoded.picture) {
-      surface = makeServerPicture(picture, std::move(decoded.prepared));
+      surface = makeServerPicture(picture, std::move(decoded.pixels));
       if (!surface)
         surface = Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(gdk_cairo_surface_create_from_pixbuf(picture->gobj(), 1, nullptr), true));
     }

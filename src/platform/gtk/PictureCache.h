@@ -27,7 +27,7 @@ class PictureCache {
 
   explicit PictureCache(Loader loader = loadResource);
 
-  // Starts decoding these pictures, and copying them to the X server, on a worker thread, so
+  // Starts decoding these pictures, and converting them for the X server, on a worker thread, so
   // that they are ready by the time they are first asked for; asking for one before that is done
   // waits for it. The loader must be safe to call from another thread (the compiled-in resources
   // are).
@@ -42,10 +42,10 @@ class PictureCache {
   static Glib::RefPtr<Gdk::Pixbuf> loadResource(const std::string& name);
 
  private:
-  // A picture decoded ahead, and made ready for the X server where it is opaque.
+  // A picture decoded ahead, with its pixels converted for the X server where it is opaque.
   struct Decoded {
     Glib::RefPtr<Gdk::Pixbuf> picture;
-    PreparedPicture prepared;
+    Rgb24Pixels pixels;
   };
 
   // Decodes the picture now, or takes it from the worker.
