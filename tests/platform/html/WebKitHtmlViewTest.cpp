@@ -307,6 +307,9 @@ struct LoadRow {
   std::string path;          // on the test server
   std::string expectedPath;  // where the view ends up
   std::string title;         // the page's title, reported with both events
+  // WebKit hands the parser a page's first 512 bytes on their own, so a title that runs past them
+  // may be known only in part when the commit is reported; the complete document has all of it.
+  bool titleMayArriveInParts = false;
 };
 
 void PrintTo(const LoadRow& row, std::ostream* os) { *os << row.name; }
@@ -322,7 +325,16 @@ TEST_P(WebKitHtmlViewLoadTest, NavigateReportsTheCommitThenTheCompleteDocumentWi
   EXPECT_TRUE(view->Busy());
   ASSERT_TRUE(waitForEvents(2));
   const std::string expectedUrl = server->url(row.expectedPath);
-  EXPECT_EQ(seen, (std::vector<Seen>{nav(expectedUrl, row.title), doc(expectedUrl, row.title)}));
+  if (row.titleMayArriveInParts) {
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].event, "NavigateComplete2");
+    EXPECT_EQ(seen[0].url, expectedUrl);
+    EXPECT_FALSE(seen[0].title.empty());
+    EXPECT_TRUE(row.title.starts_with(seen[0].title)) << seen[0].title;
+    EXPECT_EQ(seen[1], doc(expectedUrl, row.title));
+  } else {
+    EXPECT_EQ(seen, (std::vector<Seen>{nav(expectedUrl, row.title), doc(expectedUrl, row.title)}));
+  }
   EXPECT_FALSE(view->Busy());
   EXPECT_EQ(view->LocationURL(), expectedUrl);
   EXPECT_EQ(view->LocationName(), row.title);
@@ -339,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadRow{"FrameIsNotASecondPage", "/framed", "/framed", "Mit Rahmen"},
                       // A page cannot make the caption as long as it likes.
                       LoadRow{"LongTitleIsCut", "/long-title", "/long-title",
-                              std::string(WebKitHtmlView::kMaxTitleBytes, 'L')}),
+                              std::string(WebKitHtmlView::kMaxTitleBytes, 'L'), true}),
     [](const auto& info) { return info.param.name; });
 
 // WebKit puts a blank page in place of a load it refuses; a blank page that was asked for is a page.
