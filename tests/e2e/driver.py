@@ -36,6 +36,11 @@ def wait_for(what, predicate, timeout=WATCHDOG_SECONDS):
         time.sleep(0.05)
 
 
+def caption_is(window, text):
+    """A wait condition: the window's caption is exactly the text."""
+    return lambda: window.name() == text
+
+
 def xdotool(*args, check=True):
     result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True)
     if check and result.returncode != 0:
@@ -128,6 +133,12 @@ class Browser:
 
     def wait_exit(self):
         return wait_for("the program to end", lambda: self.proc.poll() is not None) and self.proc.returncode
+
+    def wait_clean_exit(self):
+        """Waits for the program to end; fails the test unless it ended with code 0."""
+        code = self.wait_exit()
+        if code != 0:
+            raise Failure(f"the program ended with code {code}")
 
     def running(self):
         return self.proc.poll() is None

@@ -15,10 +15,6 @@ PAGES = {
 }
 
 
-def caption_is(window, text):
-    return lambda: window.name() == text
-
-
 def mostly_blue(window):
     """Whether the back button shows its pressed (blue) image."""
     x, y, _, _ = window.geometry()
@@ -39,9 +35,9 @@ def test(binary):
         try:
             main = browser.wait_window("Velmora")
             driver.enter_address(main, f"{host}/one.html")
-            driver.wait_for("the first page's title", caption_is(main, "Velmora  -  First page"))
+            driver.wait_for("the first page's title", driver.caption_is(main, "Velmora  -  First page"))
             driver.enter_address(main, f"http://{host}/two.html")
-            driver.wait_for("the second page's title", caption_is(main, "Velmora  -  Second page"))
+            driver.wait_for("the second page's title", driver.caption_is(main, "Velmora  -  Second page"))
 
             # The history timer enables the back button within a tick; a disabled button ignores the press.
             def press_back_until_it_takes():
@@ -55,7 +51,7 @@ def test(binary):
             driver.wait_for("the back button to take a press", press_back_until_it_takes)
             main.move_to(-2000, 9000)          # leave the button, then release elsewhere
             main.release()
-            driver.wait_for("the first page again", caption_is(main, "Velmora  -  First page"))
+            driver.wait_for("the first page again", driver.caption_is(main, "Velmora  -  First page"))
             if mostly_blue(main):
                 raise driver.Failure("the back button still shows its pressed image")
         finally:

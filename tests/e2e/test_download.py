@@ -16,17 +16,13 @@ PAGES = {
 }
 
 
-def caption_is(window, text):
-    return lambda: window.name() == text
-
-
 def test(binary):
     with driver.http_server(PAGES) as host:
         browser = driver.Browser(binary)
         try:
             main = browser.wait_window("Velmora")
             driver.enter_address(main, f"{host}/links.html")
-            driver.wait_for("the page's title", caption_is(main, "Velmora  -  Links"))
+            driver.wait_for("the page's title", driver.caption_is(main, "Velmora  -  Links"))
 
             main.click(*VIEW_MIDDLE)
             saved = os.path.join(browser.home.name, "Downloads", "report.bin")
@@ -40,7 +36,7 @@ def test(binary):
             driver.xdotool("windowactivate", "--sync", box.wid, check=False)
             driver.key("Return")
             driver.wait_for("the message box to close", lambda: not box.visible())
-            driver.wait_for("the page's caption again", caption_is(main, "Velmora  -  Links"))
+            driver.wait_for("the page's caption again", driver.caption_is(main, "Velmora  -  Links"))
         finally:
             browser.close()
 

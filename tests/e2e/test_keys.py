@@ -19,10 +19,6 @@ PAGES = {
 }
 
 
-def caption_is(window, text):
-    return lambda: window.name() == text
-
-
 def test(binary):
     with driver.http_server(PAGES) as host, tempfile.TemporaryDirectory() as home:
         env = {"HOME": home, "XDG_DATA_HOME": f"{home}/data", "XDG_CACHE_HOME": f"{home}/cache",
@@ -33,22 +29,20 @@ def test(binary):
             main.click(*SEARCH_FIELD)
             driver.type_text("velmora")
             driver.key("Return")
-            driver.wait_for("the submitted search", caption_is(main, "Velmora  -  Found ?q=velmora"))
+            driver.wait_for("the submitted search", driver.caption_is(main, "Velmora  -  Found ?q=velmora"))
 
             # The history timer enables the back button within a tick; until then Alt+Left does nothing.
             def back():
                 driver.key("alt+Left")
                 try:
-                    driver.wait_for("the search page again", caption_is(main, "Velmora  -  Search"), timeout=0.5)
+                    driver.wait_for("the search page again", driver.caption_is(main, "Velmora  -  Search"), timeout=0.5)
                     return True
                 except driver.Failure:
                     return False
             driver.wait_for("Alt+Left to go back", back)
 
             driver.key("ctrl+q")
-            code = browser.wait_exit()
-            if code != 0:
-                raise driver.Failure(f"the program ended with code {code}")
+            browser.wait_clean_exit()
         finally:
             browser.close()
 

@@ -84,9 +84,7 @@ def test(binary):
         x, y, w, h = box.geometry()
         driver.xdotool("mousemove", x + w // 2, y + h // 2)
         driver.key("Return")
-        code = browser.wait_exit()
-        if code != 0:
-            raise driver.Failure(f"the program ended with code {code}")
+        browser.wait_clean_exit()
     finally:
         browser.close()
         server.close()

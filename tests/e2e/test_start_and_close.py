@@ -43,9 +43,7 @@ def test(binary):
         driver.wait_for("the program's windows to go", lambda: not browser.running() or not browser.windows())
         if not browser.running():
             raise driver.Failure("the program ended with its windows, before the closing sound was heard")
-        code = browser.wait_exit()
-        if code != 0:
-            raise driver.Failure(f"the program ended with code {code}")
+        browser.wait_clean_exit()
     finally:
         browser.close()
 

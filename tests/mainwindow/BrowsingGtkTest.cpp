@@ -1,6 +1,6 @@
 // The main window browsing through the real WebKitGTK view on the real GTK peers, under the test
-// run's X server, with pages served from 127.0.0.1. Faked: the sound player (recording) and the
-// registry's contents (in memory, empty). A page's web process is killed for real. Commands arrive through the forms runtime's input entry
+// run's X server, with pages served from 127.0.0.1 (MainWindowOnWebKit says what is faked). A
+// page's web process is killed for real. Commands arrive through the forms runtime's input entry
 // points (Enter in the address box, press and release on the picture buttons), as the GTK peers
 // deliver them; the end-to-end tests drive the same through the X server.
 
@@ -13,58 +13,26 @@
 #include <functional>
 #include <memory>
 
-#include "support/RunLoopUntil.h"
-#include "app/VelmoraApp.h"
-#include "platform/gtk/GlibEventLoop.h"
-#include "platform/gtk/GtkToolkit.h"
-#include "platform/html/LocalHttpServer.h"
+#include "mainwindow/MainWindowOnWebKit.h"
 #include "platform/html/WebProcesses.h"
-#include "platform/html/webkit/WebKitHtmlView.h"
-#include "platform/registry/MemoryStore.h"
-#include "platform/sound/RecordingSoundPlayer.h"
 #include "support/Harness.h"
-#include "platform/shell/RecordingShell.h"
 
 namespace velmora::mainwindow {
 namespace {
 
-class BrowsingGtk : public ::testing::Test {
+class BrowsingGtk : public MainWindowOnWebKit {
  protected:
   BrowsingGtk() {
-    app.setExitHandler([] {});
-    services.makeHtmlView = [](forms::Form& form, const std::string& name) {
-      return std::make_unique<html::WebKitHtmlView>(form, name);
-    };
-    services.makeSoundPlayer = [] { return std::make_unique<sound::RecordingSoundPlayer>(); };
     server.addPage("/one.html", "<html><head><title>One</title></head><body>one</body></html>");
     server.addPage("/two.html", "<html><head><title>Two</title></head><body>two</body></html>");
     windows.velmora->setVisible(true);
   }
 
-  Velmora& w() { return *windows.velmora; }
-
-  ::testing::AssertionResult waitUntil(const char* what, const std::function<bool()>& done) {
-    if (testing::runLoopUntil(done)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "gave up waiting for " << what << "; caption \"" << w().Caption()
-                                         << "\", location " << w().WebBrowser1->LocationURL();
-  }
-  ::testing::AssertionResult waitForCaption(const std::string& title) {
-    return waitUntil(title.c_str(), [&] { return w().Caption() == "Velmora  -  " + title && !w().WebBrowser1->Busy(); });
-  }
   void go(const std::string& address) {
     w().Text1.userEdited(address);
     w().keyPressed(forms::Key::Enter);
   }
   bool viewWidgetShown() { return gtk_widget_get_visible(static_cast<GtkWidget*>(w().WebBrowser1->nativeWidget())); }
-
-  gtk::GlibEventLoop loop;
-  gtk::GtkToolkit toolkit;
-  forms::Application app{loop, &toolkit};
-  registry::Registry registry{std::make_shared<registry::MemoryStore>()};
-  shell::RecordingShell shell;
-  Services services{registry, shell};
-  testing::LocalHttpServer server;
-  app::VelmoraApp windows{app, services};
 };
 
 TEST_F(BrowsingGtk, GoASecondPageBackForwardAndRefreshThroughTheWindow) {

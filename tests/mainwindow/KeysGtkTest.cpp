@@ -1,8 +1,7 @@
 // Keys in the main window through real X key events (XTest) on the real GTK peers and the real
 // WebKitGTK view, with pages served from 127.0.0.1: keys belong to the control that has the focus,
 // so Enter submits a page's form and makes a new line in a text area, while Enter in the address box
-// still presses "go". Faked: the sound player (recording) and the registry's contents (in memory,
-// empty).
+// still presses "go". MainWindowOnWebKit says what is faked.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -14,17 +13,9 @@
 #include <initializer_list>
 #include <memory>
 
-#include "app/VelmoraApp.h"
+#include "mainwindow/MainWindowOnWebKit.h"
 #include "platform/gtk/FormWindow.h"
-#include "platform/gtk/GlibEventLoop.h"
-#include "platform/gtk/GtkToolkit.h"
-#include "platform/html/LocalHttpServer.h"
-#include "platform/html/webkit/WebKitHtmlView.h"
-#include "platform/registry/MemoryStore.h"
-#include "platform/sound/RecordingSoundPlayer.h"
-#include "support/RunLoopUntil.h"
 #include "support/XInput.h"
-#include "platform/shell/RecordingShell.h"
 
 namespace velmora::mainwindow {
 namespace {
@@ -36,14 +27,10 @@ std::string pageWith(const std::string& title, const std::string& control) {
          "width:300px;height:60px}</style></head><body>" + control + "</body></html>";
 }
 
-class KeysGtk : public ::testing::Test {
+class KeysGtk : public MainWindowOnWebKit {
  protected:
-  KeysGtk() {
-    app.setExitHandler([] {});
-    services.makeHtmlView = [](forms::Form& form, const std::string& name) {
-      return std::make_unique<html::WebKitHtmlView>(form, name);
-    };
-    services.makeSoundPlayer = [] { return std::make_unique<sound::RecordingSoundPlayer>(); };
+  // Keys travel through the X server; each wait lets them arrive.
+  KeysGtk() : MainWindowOnWebKit(10) {
     server.addPage("/search.html", pageWith("Search", "<form action=\"/found.html\"><input id=\"c\" name=\"q\" "
                                                    "onfocus=\"document.title='focused'\"></form>"));
     server.addPage("/found.html?q=velmora", "<html><head><title>Found</title></head><body>found</body></html>");
@@ -56,18 +43,8 @@ class KeysGtk : public ::testing::Test {
     EXPECT_TRUE(waitUntil("the keyboard focus on the main window", [&] { return window.has_toplevel_focus(); }));
   }
 
-  Velmora& w() { return *windows.velmora; }
   gtk::FormWindow& peer() { return dynamic_cast<gtk::FormWindow&>(*w().peer()); }
 
-  ::testing::AssertionResult waitUntil(const char* what, const std::function<bool()>& done) {
-    if (testing::runLoopUntil(done, 30, 10)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "gave up waiting for " << what << "; caption \"" << w().Caption()
-                                         << "\", title \"" << w().WebBrowser1->LocationName() << "\", focus "
-                                         << (w().ActiveControl() ? w().ActiveControl()->name() : "none");
-  }
-  ::testing::AssertionResult waitForCaption(const std::string& title) {
-    return waitUntil(title.c_str(), [&] { return w().Caption() == "Velmora  -  " + title && !w().WebBrowser1->Busy(); });
-  }
   // Types the address into the address box with real keys and confirms it with Enter.
   ::testing::AssertionResult typeAddress(const std::string& address) {
     w().Text1.SetFocus();
@@ -90,15 +67,6 @@ class KeysGtk : public ::testing::Test {
       return w().ActiveControl() == w().WebBrowser1.get() && w().WebBrowser1->LocationName() == "focused";
     });
   }
-
-  gtk::GlibEventLoop loop;
-  gtk::GtkToolkit toolkit;
-  forms::Application app{loop, &toolkit};
-  registry::Registry registry{std::make_shared<registry::MemoryStore>()};
-  shell::RecordingShell shell;
-  Services services{registry, shell};
-  testing::LocalHttpServer server;
-  app::VelmoraApp windows{app, services};
 };
 
 TEST_F(KeysGtk, EnterInTheAddressBoxGoesAndEnterOnThePageSubmitsItsForm) {
