@@ -63,12 +63,9 @@ WebKitWebContext* makeContext(const WebContextOptions& options) {
   webkit_website_data_manager_set_itp_enabled(manager, TRUE);
   webkit_cookie_manager_set_accept_policy(webkit_website_data_manager_get_cookie_manager(manager),
                                           WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
+  // No favicon database: nothing in the program shows a site's icon, and the database would open
+  // SQLite in this process at start-up.
   WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
-  if (!options.ephemeral) {
-    gchar* favicons = g_build_filename(webkit_website_data_manager_get_base_data_directory(manager), "favicons", nullptr);
-    webkit_web_context_set_favicon_database_directory(made, favicons);
-    g_free(favicons);
-  }
   g_object_unref(manager);
   // Pages run in WebKit's bubblewrap sandbox. It grants the web process its own data and cache
   // folders by itself, and the program has no other folder to share with pages.
