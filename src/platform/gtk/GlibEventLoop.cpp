@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 namespace velmora::gtk {
 
 namespace {
@@ -10,12 +12,29 @@ struct Callback {
   std::function<void()> fn;
 };
 
-gboolean runTimer(gpointer data) {
+// A periodic timer that keeps its cadence: each tick is due one interval after the previous tick
+// was due, not after it ended, so the time the ticks take does not add up over a countdown. GLib's
+// own timeouts count from the end of each tick.
+struct CadenceSource {
+  GSource source;
+  std::int64_t intervalUs;
+  std::function<void()>* tick;
+};
+
+gboolean dispatchCadence(GSource* source, GSourceFunc, gpointer) {
+  auto* cadence = reinterpret_cast<CadenceSource*>(source);
+  const std::int64_t due = g_source_get_ready_time(source);
   // A copy keeps the callback alive when the tick stops its own timer.
-  auto fn = static_cast<Callback*>(data)->fn;
+  auto fn = *cadence->tick;
   fn();
+  if (!g_source_is_destroyed(source))
+    g_source_set_ready_time(source, nextTickDueUs(due, cadence->intervalUs, g_get_monotonic_time()));
   return G_SOURCE_CONTINUE;
 }
+
+void finalizeCadence(GSource* source) { delete reinterpret_cast<CadenceSource*>(source)->tick; }
+
+GSourceFuncs cadenceFuncs = {nullptr, nullptr, dispatchCadence, finalizeCadence, nullptr, nullptr};
 
 gboolean runOnce(gpointer data) {
   static_cast<Callback*>(data)->fn();
@@ -26,6 +45,12 @@ void freeCallback(gpointer data) { delete static_cast<Callback*>(data); }
 
 }  // namespace
 
+std::int64_t nextTickDueUs(std::int64_t dueUs, std::int64_t intervalUs, std::int64_t nowUs) {
+  // Ticks missed while the loop was busy are not made up in a burst: one comes at once, and the
+  // cadence goes on from there.
+  return std::max(dueUs + intervalUs, nowUs);
+}
+
 GlibEventLoop::GlibEventLoop() = default;
 
 GlibEventLoop::~GlibEventLoop() {
@@ -34,9 +59,15 @@ GlibEventLoop::~GlibEventLoop() {
 
 forms::EventLoop::TimerId GlibEventLoop::startTimer(int intervalMs, std::function<void()> tick) {
   const TimerId id = nextId_++;
-  const guint interval = intervalMs < 1 ? 1u : static_cast<guint>(intervalMs);
-  sources_[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, interval, runTimer, new Callback{std::move(tick)},
-                                    freeCallback);
+  const std::int64_t intervalUs = std::int64_t{intervalMs < 1 ? 1 : intervalMs} * 1000;
+  GSource* source = g_source_new(&cadenceFuncs, sizeof(CadenceSource));
+  auto* cadence = reinterpret_cast<CadenceSource*>(source);
+  cadence->intervalUs = intervalUs;
+  cadence->tick = new std::function<void()>(std::move(tick));
+  g_source_set_name(source, "velmora timer");
+  g_source_set_ready_time(source, g_get_monotonic_time() + intervalUs);
+  sources_[id] = g_source_attach(source, nullptr);
+  g_source_unref(source);
   return id;
 }
 
