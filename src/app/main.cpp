@@ -19,7 +19,7 @@
 #include "platform/net/gio/GioTcpSocket.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/gio/DesktopShell.h"
-#include "platform/sound/gst/GstSoundPlayer.h"
+#include "platform/sound/helper/HelperSoundPlayer.h"
 
 int main(int argc, char** argv) {
   using namespace velmora;
@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
   services.makeHtmlView = [](forms::Form& form, const std::string& name) {
     return std::make_unique<html::WebKitHtmlView>(form, name);
   };
-  services.makeSoundPlayer = [] { return std::make_unique<sound::GstSoundPlayer>(); };
+  services.makeSoundPlayer = [helper = sound::HelperSoundPlayer::helperForThisProcess()] {
+    return std::make_unique<sound::HelperSoundPlayer>(helper);
+  };
   services.makeTcpSocket = [&app](const std::string& name) { return std::make_unique<net::GioTcpSocket>(app, name); };
 
   app::VelmoraApp windows(app, services);

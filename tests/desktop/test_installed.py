@@ -55,14 +55,16 @@ def install(build_dir, destdir):
 
 
 def check_layout(root, app_id):
-    expected = ["bin/velmora", "share/velmora/online1.wav", "share/velmora/end.wav",
+    expected = ["bin/velmora", "libexec/velmora/velmora-sound",
+                "share/velmora/online1.wav", "share/velmora/end.wav",
                 f"share/applications/{app_id}.desktop", f"share/metainfo/{app_id}.metainfo.xml"]
     expected += [f"share/icons/hicolor/{s}x{s}/apps/{app_id}.png" for s in ICON_SIZES]
     missing = [p for p in expected if not os.path.isfile(os.path.join(root, p))]
     if missing:
         raise driver.Failure(f"not installed: {missing}")
-    if not os.access(os.path.join(root, "bin/velmora"), os.X_OK):
-        raise driver.Failure("bin/velmora is not executable")
+    for program in ["bin/velmora", "libexec/velmora/velmora-sound"]:
+        if not os.access(os.path.join(root, program), os.X_OK):
+            raise driver.Failure(f"{program} is not executable")
     for s in ICON_SIZES:
         size = png_size(os.path.join(root, f"share/icons/hicolor/{s}x{s}/apps/{app_id}.png"))
         if size != (s, s):
@@ -152,7 +154,7 @@ def test(build_dir, app_id):
             if found not in output:
                 raise driver.Failure(f"no line {found!r} in the program's output:\n{output}")
         complaints = [line for line in output.splitlines()
-                      if "sound file not found" in line or "-CRITICAL **" in line or "-WARNING **" in line]
+                      if "sound file not found" in line or "no sound" in line or "-CRITICAL **" in line or "-WARNING **" in line]
         if complaints:
             raise driver.Failure("the program complained:\n  " + "\n  ".join(complaints))
 

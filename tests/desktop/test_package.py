@@ -28,7 +28,8 @@ def test(build_dir, app_id, version):
             raise Failure(f"no {os.path.basename(deb)} among {sorted(os.listdir(out))}")
 
         files = {line.split()[-1].lstrip(".") for line in run("dpkg-deb", "-c", deb).splitlines()}
-        expected = {"/usr/bin/velmora", "/usr/share/velmora/online1.wav", "/usr/share/velmora/end.wav",
+        expected = {"/usr/bin/velmora", "/usr/libexec/velmora/velmora-sound",
+                    "/usr/share/velmora/online1.wav", "/usr/share/velmora/end.wav",
                     f"/usr/share/applications/{app_id}.desktop", f"/usr/share/metainfo/{app_id}.metainfo.xml"}
         expected |= {f"/usr/share/icons/hicolor/{s}x{s}/apps/{app_id}.png" for s in [16, 24, 32, 48, 64, 128, 256]}
         missing = sorted(expected - files)

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/sound/gst/SoundFileLocator.h"
+#include "platform/sound/SoundFileLocator.h"
 
 namespace velmora::sound {
 namespace {

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/log/Log.h"
-#include "platform/sound/gst/SoundFileLocator.h"
+#include "platform/sound/SoundFileLocator.h"
 
 namespace velmora::sound {
 
@@ -105,7 +105,8 @@ void GstSoundPlayer::open(const std::string& name) {
 
 void GstSoundPlayer::startFromBeginning() {
   stop();
-  if (uri_.empty() || !ensurePipeline()) return;
+  failed_ = uri_.empty() || !ensurePipeline();
+  if (failed_) return;
   g_object_set(pipeline_, "uri", uri_.c_str(), nullptr);
   playing_ = true;
   if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
@@ -119,6 +120,7 @@ void GstSoundPlayer::startFromBeginning() {
     }
     gst_object_unref(bus);
     stop();
+    failed_ = true;
   }
 }
 
@@ -138,6 +140,7 @@ gboolean GstSoundPlayer::onBusMessage(GstBus*, GstMessage* message, gpointer sel
     case GST_MESSAGE_ERROR:
       player->reportError(message);
       player->stop();
+      player->failed_ = true;
       break;
     default:
       break;

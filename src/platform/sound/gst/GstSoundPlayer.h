@@ -30,6 +30,8 @@ class GstSoundPlayer : public SoundPlayer {
   const std::string& resolvedPath() const { return path_; }
   // How far the current sound has played, in milliseconds; -1 while that is not known.
   std::int64_t positionMs() const;
+  // Whether the last start could not play: no file, no GStreamer, or an error before the end.
+  bool failed() const { return failed_; }
 
  protected:
   void open(const std::string& name) override;
@@ -48,6 +50,7 @@ class GstSoundPlayer : public SoundPlayer {
   std::string path_;
   std::string uri_;
   bool playing_ = false;
+  bool failed_ = false;
   // One message at most for each file name set: the program sets a name and then calls
   // Play, and a sound that cannot play should not say so twice.
   bool reported_ = false;

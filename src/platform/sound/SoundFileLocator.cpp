@@ -1,4 +1,4 @@
-#include "platform/sound/gst/SoundFileLocator.h"
+#include "platform/sound/SoundFileLocator.h"
 
 #include <system_error>
 
