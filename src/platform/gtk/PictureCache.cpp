@@ -1,10 +1,17 @@
 #include "platform/gtk/PictureCache.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 #include <memory>
 
 #include <gdk/gdk.h>
+#include <gdkmm/pixbufloader.h>
 #include <glibmm/error.h>
 
 #include "assets/Assets.h"
@@ -88,13 +95,58 @@ Cairo::RefPtr<Cairo::Surface> PictureCache::surface(const std::string& name) {
   return surface;
 }
 
+namespace {
+
+// Once a picture is decoded its compressed bytes are not read again, so the pages of the program
+// file that hold them need not stay in this process: they are given back to the system, which
+// reads them again from the file should they ever be wanted.
+void releaseCompressedBytes(const std::string& path) {
+  // Only a picture stored as it is lies in the program file; a compressed one is unpacked into
+  // memory of its own, which must not be touched.
+  guint32 flags = 0;
+  if (!g_resources_get_info(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, &flags, nullptr) ||
+      (flags & G_RESOURCE_FLAGS_COMPRESSED))
+    return;
+  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  if (!bytes) return;
+  gsize size = 0;
+  const auto start = reinterpret_cast<std::uintptr_t>(g_bytes_get_data(bytes, &size));
+  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  // Whole pages inside the picture only: its neighbours in the file may still be in use.
+  const std::uintptr_t first = (start + page - 1) & ~(page - 1), end = (start + size) & ~(page - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+  g_bytes_unref(bytes);
+}
+
+// The program's pictures are JPEG or PNG.
+std::string pictureFormat(const guint8* data, gsize size) {
+  static constexpr guint8 kPng[] = {0x89, 'P', 'N', 'G'};
+  return size >= sizeof kPng && std::equal(std::begin(kPng), std::end(kPng), data) ? "png" : "jpeg";
+}
+
+}  // namespace
+
 Glib::RefPtr<Gdk::Pixbuf> PictureCache::loadResource(const std::string& name) {
   assets::ensureRegistered();
+  const std::string path = "/org/velmora/pictures/" + name;
+  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  if (!bytes) return {};
+  gsize size = 0;
+  const auto* data = static_cast<const guint8*>(g_bytes_get_data(bytes, &size));
+  Glib::RefPtr<Gdk::Pixbuf> picture;
   try {
-    return Gdk::Pixbuf::create_from_resource("/org/velmora/pictures/" + name);
+    // The loader is named by the picture's own first bytes, so that finding it does not load the
+    // system's whole MIME database.
+    const Glib::RefPtr<Gdk::PixbufLoader> loader = Gdk::PixbufLoader::create(pictureFormat(data, size));
+    loader->write(data, size);
+    loader->close();
+    picture = loader->get_pixbuf();
   } catch (const Glib::Error&) {
-    return {};
+    picture.reset();
   }
+  g_bytes_unref(bytes);
+  if (picture) releaseCompressedBytes(path);
+  return picture;
 }
 
 }  // namespace velmora::gtk

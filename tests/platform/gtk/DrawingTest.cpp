@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -249,6 +250,18 @@ TEST(PictureCacheTest, TheProgramsPicturesComeFromTheCompiledInResources) {
   ASSERT_TRUE(splash);
   EXPECT_EQ(splash->get_width(), 250);
   EXPECT_FALSE(cache.get("no-such-picture"));
+}
+
+// A decoded picture's bytes in the program file are given back to the system; read again, they
+// decode to the same picture.
+TEST(PictureCacheTest, APictureDecodedAgainAfterItsBytesWereGivenBackIsTheSame) {
+  for (const char* name : {"bg1", "splash", "logo"}) {
+    const Glib::RefPtr<Gdk::Pixbuf> first = gtk::PictureCache::loadResource(name);
+    const Glib::RefPtr<Gdk::Pixbuf> again = gtk::PictureCache::loadResource(name);
+    ASSERT_TRUE(first && again) << name;
+    ASSERT_EQ(first->get_byte_length(), again->get_byte_length()) << name;
+    EXPECT_EQ(std::memcmp(first->get_pixels(), again->get_pixels(), first->get_byte_length()), 0) << name;
+  }
 }
 
 TEST_F(DrawingTest, Showcase) {
