@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <iterator>
 
@@ -20,7 +21,19 @@
 
 namespace velmora::gtk {
 
+namespace {
+
+// How often the loop looks for pictures the worker has finished. The lowest priority lets every
+// timer tick and redraw go first; one picture's upload is shorter than a tick of the timer minimum.
+constexpr guint kSurfaceMakerIntervalMs = 15;
+
+}  // namespace
+
 PictureCache::PictureCache(Loader loader) : loader_(std::move(loader)) {}
+
+PictureCache::~PictureCache() {
+  if (surfaceMaker_ != 0) g_source_remove(surfaceMaker_);
+}
 
 void PictureCache::prefetch(const std::vector<std::string>& names) {
   std::vector<std::pair<std::string, std::promise<Decoded>>> work;
@@ -46,6 +59,25 @@ void PictureCache::prefetch(const std::vector<std::string>& names) {
   };
   prefetcher_ = basic::startBackgroundThread(
       [decodeAll = std::make_shared<decltype(decodeAll)>(std::move(decodeAll))] { (*decodeAll)(); });
+  if (surfaceMaker_ == 0)
+    surfaceMaker_ = g_timeout_add_full(
+        G_PRIORITY_LOW, kSurfaceMakerIntervalMs,
+        [](gpointer self) -> gboolean {
+          auto* cache = static_cast<PictureCache*>(self);
+          if (cache->makeOneDecodedSurface()) return G_SOURCE_CONTINUE;
+          cache->surfaceMaker_ = 0;
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+}
+
+bool PictureCache::makeOneDecodedSurface() {
+  for (auto& [name, decoded] : prefetched_) {
+    if (decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+    surface(std::string(name));  // copied: surface() takes the entry out of the map
+    return true;
+  }
+  return !prefetched_.empty();
 }
 
 PictureCache::Decoded PictureCache::load(const std::string& name) {

@@ -240,6 +240,38 @@ TEST(PictureCacheTest, PrefetchedPicturesAreDecodedOnceOnAnotherThreadAndDrawThe
   for (const auto& [name, thread] : loads) EXPECT_NE(thread, std::this_thread::get_id()) << name;
 }
 
+// While the loop has nothing else to do, pictures decoded ahead become drawing surfaces without
+// anyone asking, so that the window that shows them later only takes them. A cache that goes
+// before the loop comes round leaves nothing behind for it.
+TEST_F(DrawingTest, PrefetchedPicturesBecomeSurfacesWhileTheLoopIdles) {
+  int loads = 0;
+  auto countingLoader = [&](const std::string& name) {
+    ++loads;  // the loader runs on the worker; read only after the surfaces are made
+    return GtkFormTest::testPicture(name);
+  };
+  {
+    gtk::PictureCache gone(countingLoader);
+    gone.prefetch({"0000ff-20x20"});
+  }
+  gtk::PictureCache cache(countingLoader);
+  cache.prefetch({"ff0000-4x2", "00ff00-20x20", "missing"});
+  ASSERT_TRUE(waitUntil(
+      [&] { return cache.hasSurface("ff0000-4x2") && cache.hasSurface("00ff00-20x20") && cache.hasSurface("missing"); },
+      "the prefetched pictures made into surfaces"));
+  EXPECT_EQ(loads, 4);
+
+  const Cairo::RefPtr<Cairo::Surface> green = cache.surface("00ff00-20x20");
+  ASSERT_TRUE(green);
+  const auto drawn = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 20, 20);
+  const auto cr = Cairo::Context::create(drawn);
+  cr->set_source(green, 0, 0);
+  cr->paint();
+  drawn->flush();
+  EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(drawn->get_data()) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_FALSE(cache.surface("missing"));
+  EXPECT_EQ(loads, 4) << "a picture was decoded again";
+}
+
 TEST(PictureCacheTest, TheProgramsPicturesComeFromTheCompiledInResources) {
   gtk::PictureCache cache;
   auto button = cache.get("button-back");
