@@ -22,6 +22,7 @@
 #include "platform/gtk/GtkToolkit.h"
 #include "platform/html/LocalHttpServer.h"
 #include "support/RunLoopUntil.h"
+#include "platform/html/webkit/WebContext.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/registry/MemoryStore.h"
 #include "platform/sound/RecordingSoundPlayer.h"
@@ -127,6 +128,9 @@ void report(const char* what, const std::vector<Clock>& velmora, const std::vect
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   Gtk::Main::init_gtkmm_internals();
+  // The program's views, with the program's part in their page processes.
+  velmora::html::configureWebContext(
+      velmora::html::WebContextOptions{.ephemeral = true, .pageExtensionFolder = VELMORA_PAGE_EXTENSION_FOLDER});
   velmora::testing::LocalHttpServer server;
   const std::string body = "<p>" + std::string(2000, 'x') + "</p>";
   server.addPage("/a", "<!DOCTYPE html><html><head><title>Seite A</title></head><body>" + body + "</body></html>");

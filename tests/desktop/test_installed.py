@@ -22,6 +22,7 @@ import driver  # noqa: E402
 PREFIX = "/opt/velmora-install-test"
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 PAGE_TITLE = "Vom Eintrag"
+PAGE_EXTENSION = "libexec/velmora/web-extensions/libvelmora-page.so"
 
 # The main window's close button, in twips on its client area (as in the start-and-close test).
 CLOSE_BUTTON = (10185 - 850 + 315, 600 + 195)
@@ -55,7 +56,7 @@ def install(build_dir, destdir):
 
 
 def check_layout(root, app_id):
-    expected = ["bin/velmora", "libexec/velmora/velmora-sound",
+    expected = ["bin/velmora", "libexec/velmora/velmora-sound", PAGE_EXTENSION,
                 "share/velmora/online1.wav", "share/velmora/end.wav",
                 f"share/applications/{app_id}.desktop", f"share/metainfo/{app_id}.metainfo.xml"]
     expected += [f"share/icons/hicolor/{s}x{s}/apps/{app_id}.png" for s in ICON_SIZES]
@@ -69,6 +70,25 @@ def check_layout(root, app_id):
         size = png_size(os.path.join(root, f"share/icons/hicolor/{s}x{s}/apps/{app_id}.png"))
         if size != (s, s):
             raise driver.Failure(f"the {s}x{s} icon is {size[0]}x{size[1]}")
+
+
+def descendants(pid):
+    children = []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/children") as f:
+                children += [int(c) for c in f.read().split()]
+        except FileNotFoundError:
+            pass
+    return children + [d for c in children for d in descendants(c)]
+
+
+def mapped_files(pid):
+    try:
+        with open(f"/proc/{pid}/maps") as f:
+            return {line.split(maxsplit=5)[5].strip() for line in f if len(line.split(maxsplit=5)) == 6}
+    except (FileNotFoundError, PermissionError):
+        return set()
 
 
 def program_environment(tmp, root):
@@ -128,6 +148,10 @@ def test(build_dir, app_id):
                 raise driver.Failure(f"the window belongs to {os.readlink(f'/proc/{pid}/exe')}, not the installed program")
             if os.path.realpath(f"/proc/{pid}/cwd") != os.path.realpath(elsewhere):
                 raise driver.Failure("the program was not started from the other folder")
+            # The page's process runs the installed page extension, which read the title.
+            extension = os.path.realpath(os.path.join(root, PAGE_EXTENSION))
+            if not any(extension in mapped_files(p) for p in descendants(pid)):
+                raise driver.Failure(f"no page process of the program has {extension} loaded")
 
             # Every window the program shows carries the entry's class as both parts of WM_CLASS;
             # its hidden windows (GDK's leader window) at least as the instance part.

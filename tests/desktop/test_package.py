@@ -29,6 +29,7 @@ def test(build_dir, app_id, version):
 
         files = {line.split()[-1].lstrip(".") for line in run("dpkg-deb", "-c", deb).splitlines()}
         expected = {"/usr/bin/velmora", "/usr/libexec/velmora/velmora-sound",
+                    "/usr/libexec/velmora/web-extensions/libvelmora-page.so",
                     "/usr/share/velmora/online1.wav", "/usr/share/velmora/end.wav",
                     f"/usr/share/applications/{app_id}.desktop", f"/usr/share/metainfo/{app_id}.metainfo.xml"}
         expected |= {f"/usr/share/icons/hicolor/{s}x{s}/apps/{app_id}.png" for s in [16, 24, 32, 48, 64, 128, 256]}

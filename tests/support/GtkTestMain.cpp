@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/html/webkit/WebContext.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   std::string home = (std::filesystem::temp_directory_path() / "velmora-gtk-tests-XXXXXX").string();
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     Gtk::Main kit(argc, argv);
+    velmora::html::configureWebContext(
+        velmora::html::WebContextOptions{.ephemeral = true, .pageExtensionFolder = VELMORA_PAGE_EXTENSION_FOLDER});
     result = RUN_ALL_TESTS();
   }
   std::error_code ignored;

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   if (argc < 2) return 2;
   const bool ephemeral = argc > 2 && std::string(argv[1]) == "--private";
-  html::configureWebContext(html::WebContextOptions{.ephemeral = ephemeral});
+  html::configureWebContext(
+      html::WebContextOptions{.ephemeral = ephemeral, .pageExtensionFolder = VELMORA_PAGE_EXTENSION_FOLDER});
 
   gtk::GlibEventLoop loop;
   forms::Application app(loop, nullptr);

@@ -4,9 +4,12 @@
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
+#include "platform/basic/ProgramFiles.h"
 #include "platform/html/webkit/OwnPages.h"
+#include "platform/html/webkit/page/PageMessages.h"
 #include "platform/log/Log.h"
 
 namespace velmora::html {
@@ -71,10 +74,19 @@ WebKitWebContext* makeContext(const WebContextOptions& options) {
   // folders by itself, and the program has no other folder to share with pages.
   webkit_web_context_set_sandbox_enabled(made, TRUE);
   webkit_web_context_register_uri_scheme(made, kOwnScheme, serveOwnPage, nullptr, nullptr);
+  // WebKit shares this folder with the sandboxed page processes, read-only.
+  if (!options.pageExtensionFolder.empty())
+    webkit_web_context_set_web_extensions_directory(made, options.pageExtensionFolder.c_str());
   return made;
 }
 
 }  // namespace
+
+std::string WebContextOptions::pageExtensionFolderOfThisProgram() {
+  return basic::programFile(page::kExtensionFolderName, [](const std::filesystem::path& p) {
+    return g_file_test(p.c_str(), G_FILE_TEST_IS_DIR);
+  }).string();
+}
 
 void configureWebContext(const WebContextOptions& options) {
   if (context) {

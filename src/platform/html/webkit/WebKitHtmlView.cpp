@@ -10,15 +10,13 @@
 #include "platform/html/webkit/DownloadSaver.h"
 #include "platform/html/webkit/OwnPages.h"
 #include "platform/html/webkit/WebContext.h"
+#include "platform/html/webkit/page/PageMessages.h"
 #include "platform/log/Log.h"
 
 namespace velmora::html {
 
 namespace {
 
-// Title queries run in a script world of their own, so that a page's scripts cannot change what
-// document.title answers to us.
-constexpr const char* kScriptWorld = "velmora";
 constexpr const char* kBlankUri = "about:blank";
 
 // How long a requested load may go without starting before the view looks at whether the web
@@ -93,22 +91,14 @@ struct WebKitHtmlView::Signals {
   static void titleAnswered(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<TitleQuery> query(static_cast<TitleQuery*>(data));
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    if (query->alive.expired()) {
-      if (value) g_object_unref(value);
-      if (error) g_error_free(error);
-      return;
-    }
-    if (!value) {
-      g_error_free(error);
-      query->view->titleAnswered(query->document, nullptr);
-      return;
-    }
-    gchar* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-    g_object_unref(value);
-    const std::string title = text ? text : "";
-    g_free(text);
-    query->view->titleAnswered(query->document, &title);
+    WebKitUserMessage* answer = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (error) g_error_free(error);
+    GVariant* text = answer ? webkit_user_message_get_parameters(answer) : nullptr;
+    const bool isText = text && g_variant_is_of_type(text, G_VARIANT_TYPE_STRING);
+    const std::string title = isText ? g_variant_get_string(text, nullptr) : "";
+    if (answer) g_object_unref(answer);
+    if (query->alive.expired()) return;
+    query->view->titleAnswered(query->document, isText ? &title : nullptr);
   }
 
   static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
@@ -560,11 +550,12 @@ void WebKitHtmlView::loadFinished() {
     phase_ = Phase::Idle;  // cancelled before anything was shown
     return;
   }
-  // WebKit may report the title only after the load has finished. The answer to this query
-  // arrives after every title notification sent before it, so it carries the final title.
+  // WebKit may report the title only after the load has finished. The program's part in the page's
+  // process reads it from the document, and its answer arrives after every title notification sent
+  // before it, so it carries the final title.
   phase_ = Phase::AwaitingTitle;
-  webkit_web_view_evaluate_javascript(view_, "document.title", -1, kScriptWorld, nullptr, cancellable_,
-                                      Signals::titleAnswered, new TitleQuery{this, alive_, documentSeq_});
+  webkit_web_view_send_message_to_page(view_, webkit_user_message_new(page::kDocumentTitleMessage, nullptr),
+                                       cancellable_, Signals::titleAnswered, new TitleQuery{this, alive_, documentSeq_});
   // A page whose script keeps its process busy, or that waits in a dialog, answers no query: the
   // title WebKit last reported stands in after a short grace.
   if (titleGrace_) g_source_remove(titleGrace_);

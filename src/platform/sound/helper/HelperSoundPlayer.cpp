@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <sys/wait.h>
 
-#include <system_error>
 #include <vector>
 
+#include "platform/basic/ProgramFiles.h"
 #include "platform/log/Log.h"
 
 namespace velmora::sound {
@@ -26,15 +26,7 @@ HelperSoundPlayer::HelperSoundPlayer(fs::path helper, SoundFileLocator locator)
 
 HelperSoundPlayer::~HelperSoundPlayer() { stop(); }
 
-fs::path HelperSoundPlayer::helperForThisProcess() {
-  std::error_code ec;
-  const fs::path folder = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  if (ec) return kHelperName;
-  // The build puts the helper beside the program; an installation under its prefix's libexec.
-  for (const fs::path& p : {folder / kHelperName, (folder / VELMORA_HELPER_FROM_PROGRAM / kHelperName).lexically_normal()})
-    if (isExecutable(p)) return p;
-  return folder / kHelperName;
-}
+fs::path HelperSoundPlayer::helperForThisProcess() { return basic::programFile(kHelperName, isExecutable); }
 
 void HelperSoundPlayer::open(const std::string& name) {
   stop();
