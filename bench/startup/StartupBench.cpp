@@ -127,14 +127,20 @@ struct Mapped {
   double targetMapMs = -1;
 };
 
-[[noreturn]] void giveUp(const std::string& what) {
-  std::fprintf(stderr, "gave up waiting for %s\n", what.c_str());
-  if (std::getenv("VELMORA_BENCH_DEBUG")) std::system("import -window root -depth 8 /tmp/velmora-bench-gave-up.png");
+// Ends the run early, and the programs it started with it: left running, they would share their
+// pages with the programs of the next run and make its memory figures wrong.
+[[noreturn]] void abandonRun() {
   for (pid_t pid : running()) {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
   }
   std::exit(1);
+}
+
+[[noreturn]] void giveUp(const std::string& what) {
+  std::fprintf(stderr, "gave up waiting for %s\n", what.c_str());
+  if (std::getenv("VELMORA_BENCH_DEBUG")) std::system("import -window root -depth 8 /tmp/velmora-bench-gave-up.png");
+  abandonRun();
 }
 
 // Waits for a mapped top-level window with the given name, timed from t0 (a watchdog ends the wait).
@@ -200,7 +206,7 @@ void xdotool(const std::vector<std::string>& args) {
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "xdotool failed\n");
-    std::exit(1);
+    abandonRun();
   }
 }
 

@@ -150,7 +150,8 @@ def test(build_dir, app_id):
                 raise driver.Failure("the program was not started from the other folder")
             # The page's process runs the installed page extension, which read the title.
             extension = os.path.realpath(os.path.join(root, PAGE_EXTENSION))
-            if not any(extension in mapped_files(p) for p in descendants(pid)):
+            helpers = descendants(pid)
+            if not any(extension in mapped_files(p) for p in helpers):
                 raise driver.Failure(f"no page process of the program has {extension} loaded")
 
             # Every window the program shows carries the entry's class as both parts of WM_CLASS;
@@ -168,6 +169,8 @@ def test(build_dir, app_id):
             # The close button plays the closing sound and ends the program.
             driver.Window(wid).click(*CLOSE_BUTTON)
             driver.wait_for("the program to end", lambda: not alive(pid))
+            # Its page and network processes may still write into its home for a moment.
+            driver.wait_for("the program's helper processes to end", lambda: not any(alive(p) for p in helpers))
         finally:
             if pid and alive(pid):
                 os.kill(pid, signal.SIGKILL)

@@ -147,7 +147,16 @@ class Browser:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        self.home.cleanup()
+        # WebKit's page and network processes outlive the program for a moment and may still write
+        # into its home (caches, cookies): the home is removed once nothing puts new files there.
+        wait_for("the program's home to be removed", self._remove_home)
+
+    def _remove_home(self):
+        try:
+            self.home.cleanup()
+            return True
+        except OSError:
+            return False
 
     def toolkit_complaints(self):
         """GTK, GLib and WebKit criticals and warnings the program printed: each is a fault."""
