@@ -41,14 +41,20 @@ TEST(LinkingTables, AReleasedLibrarysTablesAreGivenBackAndReadAgainWhenNeeded) {
   // Symbols looked up before and after the release: the second lookup needs the tables again.
   void* before = dlsym(library, "_ZNSt6chrono3_V212steady_clock3nowEv");
   ASSERT_NE(before, nullptr);
-  ASSERT_GT(residentKibOfFirstMapping("libstdc++.so"), 0);
+  const std::size_t nothing = releaseLinkingTables({"libno-such-library.so"});
+  const long residentBefore = residentKibOfFirstMapping("libstdc++.so");
 
-  EXPECT_EQ(releaseLinkingTables({"libno-such-library.so"}), 0u);
+  // Nothing between the release and the reading of the resident size calls a function for the
+  // first time, which would bring some of the tables back.
   const std::size_t released = releaseLinkingTables({"libstdc++.so"});
+  const long residentAfter = residentKibOfFirstMapping("libstdc++.so");
+
+  EXPECT_EQ(nothing, 0u);
+  EXPECT_GT(residentBefore, 4);
   EXPECT_GT(released, 0u);
   EXPECT_EQ(released % 4096, 0u);
   // Only the segment's last page may stay: it is given back only when the segment fills it.
-  EXPECT_LE(residentKibOfFirstMapping("libstdc++.so"), 4) << "the tables' pages are still in the process";
+  EXPECT_LE(residentAfter, 4) << "the tables' pages are still in the process";
 
   EXPECT_EQ(dlsym(library, "_ZNSt6chrono3_V212steady_clock3nowEv"), before);
   EXPECT_NE(dlsym(library, "_ZNSt6chrono3_V212system_clock3nowEv"), nullptr);
