@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,6 +26,11 @@
 
 int main(int argc, char** argv) {
   using namespace velmora;
+  // Large blocks (decoded pictures and their pixels for the X server, several MB each) get pages of
+  // their own that go back to the system when freed. By default the allocator raises this threshold
+  // after the first such block is freed and then serves the next ones from its heaps, where the
+  // pictures decoded on the worker while others were freed on the main thread left megabytes behind.
+  mallopt(M_MMAP_THRESHOLD, 512 * 1024);
   // The command line is read before anything needs a display, so that --help and --version work
   // without one; its usage names the program as it is typed. GTK gets none of it.
   const app::CommandLine commandLine = app::CommandLine::parse(std::vector<std::string>(argv, argv + argc));
