@@ -132,22 +132,18 @@ namespace {
 // Once a picture is decoded its compressed bytes are not read again, so the pages of the program
 // file that hold them need not stay in this process: they are given back to the system, which
 // reads them again from the file should they ever be wanted.
-void releaseCompressedBytes(const std::string& path) {
+void releaseCompressedBytes(const std::string& path, const guint8* data, gsize size) {
   // Only a picture stored as it is lies in the program file; a compressed one is unpacked into
   // memory of its own, which must not be touched.
   guint32 flags = 0;
   if (!g_resources_get_info(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, &flags, nullptr) ||
       (flags & G_RESOURCE_FLAGS_COMPRESSED))
     return;
-  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-  if (!bytes) return;
-  gsize size = 0;
-  const auto start = reinterpret_cast<std::uintptr_t>(g_bytes_get_data(bytes, &size));
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   // Whole pages inside the picture only: its neighbours in the file may still be in use.
   const std::uintptr_t first = (start + page - 1) & ~(page - 1), end = (start + size) & ~(page - 1);
   if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
-  g_bytes_unref(bytes);
 }
 
 // The program's pictures are JPEG or PNG.
@@ -176,8 +172,8 @@ Glib::RefPtr<Gdk::Pixbuf> PictureCache::loadResource(const std::string& name) {
   } catch (const Glib::Error&) {
     picture.reset();
   }
+  if (picture) releaseCompressedBytes(path, data, size);
   g_bytes_unref(bytes);
-  if (picture) releaseCompressedBytes(path);
   return picture;
 }
 

@@ -196,6 +196,16 @@ TEST_F(DrawingTest, EveryPictureOfAWindowIsReadyWhenItShowsAndSwitchingDecodesNo
   EXPECT_EQ(picturesMade - before, 2) << "showing the other picture decoded it";
 }
 
+// 0xRRGGBB of a drawing surface's top left pixel, drawn as a window would draw it.
+std::uint32_t topLeftColour(const Cairo::RefPtr<Cairo::Surface>& surface) {
+  const auto drawn = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 1, 1);
+  const auto cr = Cairo::Context::create(drawn);
+  cr->set_source(surface, 0, 0);
+  cr->paint();
+  drawn->flush();
+  return *reinterpret_cast<const std::uint32_t*>(drawn->get_data()) & 0xFFFFFF;
+}
+
 TEST(PictureCacheTest, DecodesEachPictureOnceAndRemembersMissingOnes) {
   int loads = 0;
   gtk::PictureCache cache([&](const std::string& name) {
@@ -226,12 +236,7 @@ TEST(PictureCacheTest, PrefetchedPicturesAreDecodedOnceOnAnotherThreadAndDrawThe
 
   const Cairo::RefPtr<Cairo::Surface> red = cache.surface("ff0000-4x2");
   ASSERT_TRUE(red);
-  const auto drawn = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 4, 2);
-  const auto cr = Cairo::Context::create(drawn);
-  cr->set_source(red, 0, 0);
-  cr->paint();
-  drawn->flush();
-  EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(drawn->get_data()) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(topLeftColour(red), 0xFF0000u);
   EXPECT_FALSE(cache.surface("missing"));
   EXPECT_FALSE(cache.get("missing"));
 
@@ -262,12 +267,7 @@ TEST_F(DrawingTest, PrefetchedPicturesBecomeSurfacesWhileTheLoopIdles) {
 
   const Cairo::RefPtr<Cairo::Surface> green = cache.surface("00ff00-20x20");
   ASSERT_TRUE(green);
-  const auto drawn = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 20, 20);
-  const auto cr = Cairo::Context::create(drawn);
-  cr->set_source(green, 0, 0);
-  cr->paint();
-  drawn->flush();
-  EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(drawn->get_data()) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(topLeftColour(green), 0x00FF00u);
   EXPECT_FALSE(cache.surface("missing"));
   EXPECT_EQ(loads, 4) << "a picture was decoded again";
 }
