@@ -11,18 +11,25 @@ namespace {
 
 std::string procPath(pid_t pid, const char* what) { return "/proc/" + std::to_string(pid) + "/" + what; }
 
+// The ids of a process's threads.
+std::vector<std::string> threadsOf(pid_t pid) {
+  std::vector<std::string> threads;
+  DIR* tasks = opendir(procPath(pid, "task").c_str());
+  if (!tasks) return threads;
+  while (dirent* task = readdir(tasks))
+    if (task->d_name[0] != '.') threads.emplace_back(task->d_name);
+  closedir(tasks);
+  return threads;
+}
+
 void addChildren(pid_t pid, std::vector<pid_t>& into) {
   into.push_back(pid);
   // Children are listed per thread: any thread may have started one.
-  DIR* tasks = opendir(procPath(pid, "task").c_str());
-  if (!tasks) return;
   std::vector<pid_t> children;
-  while (dirent* task = readdir(tasks)) {
-    if (task->d_name[0] == '.') continue;
-    std::ifstream f(procPath(pid, "task/") + task->d_name + "/children");
+  for (const std::string& thread : threadsOf(pid)) {
+    std::ifstream f(procPath(pid, "task/") + thread + "/children");
     for (pid_t child; f >> child;) children.push_back(child);
   }
-  closedir(tasks);
   for (pid_t child : children) addChildren(child, into);
 }
 
@@ -71,24 +78,17 @@ long ProcessTree::treePss() const {
   return sum;
 }
 
-double ProcessTree::cpuSeconds(pid_t pid) {
-  std::ifstream f(procPath(pid, "stat"));
-  std::string line;
-  std::getline(f, line);
-  const auto close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(line.substr(close + 2));
-  std::vector<std::string> fields;
-  for (std::string x; rest >> x;) fields.push_back(x);
-  // After the command name: state is field 3; utime and stime are fields 14 and 15.
-  if (fields.size() < 13) return 0;
-  return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-std::map<pid_t, double> ProcessTree::cpuSecondsByMember() const {
-  std::map<pid_t, double> byMember;
-  for (pid_t pid : members()) byMember[pid] = cpuSeconds(pid);
-  return byMember;
+std::map<pid_t, ProcessTree::ThreadTime> ProcessTree::cpuSecondsByThread() const {
+  std::map<pid_t, ThreadTime> byThread;
+  for (pid_t pid : members()) {
+    for (const std::string& thread : threadsOf(pid)) {
+      // schedstat: time on the CPU in ns, time waiting for it, number of slices.
+      std::ifstream f(procPath(pid, "task/") + thread + "/schedstat");
+      double ns = 0;
+      if (f >> ns) byThread[static_cast<pid_t>(std::stol(thread))] = {pid, ns / 1e9};
+    }
+  }
+  return byThread;
 }
 
 std::string ProcessTree::command(pid_t pid) {

@@ -20,9 +20,14 @@ class ProcessTree {
   static long pss(pid_t pid);
   // PSS of the root and all below it, in KiB.
   long treePss() const;
-  // utime + stime of every member, in seconds.
-  std::map<pid_t, double> cpuSecondsByMember() const;
-  static double cpuSeconds(pid_t pid);
+  // The CPU time of every thread of every member, in seconds, to the nanosecond (the scheduler's
+  // own account; utime and stime count whole clock ticks of 10 ms). A thread that ends between two
+  // readings takes its time since the first with it.
+  struct ThreadTime {
+    pid_t process;
+    double seconds;
+  };
+  std::map<pid_t, ThreadTime> cpuSecondsByThread() const;
   static std::string command(pid_t pid);
 
  private:

@@ -10,7 +10,8 @@
 // difference against the reference per mapping (which libraries and heaps make up the extra); then
 // one local page is loaded in both (typed into the address box and confirmed with Enter in the
 // browser), and PSS of the whole process tree (UI, web and network processes) follows; then the CPU
-// time of each whole tree over 10 s of idling with the page shown.
+// time of each whole tree over 10 s of idling with the page shown, right after it and again from 15 s
+// after it.
 // Every program started gets its own temporary HOME and XDG folders.
 // Needs an X server (DISPLAY) without a window manager in the way, and xdotool; top-level windows
 // are then children of the root window and their map events reach us directly.
@@ -233,22 +234,46 @@ StartFigures timeStart(Display* d, const std::string& binary, const std::string&
   return {m.targetMapMs, m.targetMapMs - m.firstMapMs, m.firstMapMs};
 }
 
+struct IdleFigures {
+  double cpuPercent = 0;  // whole tree, of one core
+  std::vector<std::pair<std::string, double>> byProcess;
+};
+
 struct MemoryFigures {
   long mainPss = 0;                       // KiB, main process, before any page
   std::map<std::string, long> byMapping;  // the same by mapping
   std::map<std::string, long> byMappingAfterPage;
   long treePss = 0;                       // KiB, whole tree after one page
   std::vector<std::pair<std::string, long>> byProcess;
-  double idleCpuPercent = 0;              // whole tree, of one core
+  IdleFigures idle;         // the 10 s after the page
+  IdleFigures idleSettled;  // 10 s from 15 s after the page
 };
 
-double cpuPercentOver(const std::map<pid_t, double>& before, const std::map<pid_t, double>& after, double wallSeconds) {
-  double used = 0;
-  for (const auto& [pid, seconds] : after) {
-    auto it = before.find(pid);
-    used += seconds - (it == before.end() ? 0.0 : it->second);
+// CPU time used between two readings, in % of a core, by process of the tree.
+std::map<pid_t, double> cpuPercentOver(const std::map<pid_t, ProcessTree::ThreadTime>& before,
+                                       const std::map<pid_t, ProcessTree::ThreadTime>& after, double wallSeconds) {
+  std::map<pid_t, double> byProcess;
+  for (const auto& [thread, time] : after) {
+    auto it = before.find(thread);
+    byProcess[time.process] += 100.0 * (time.seconds - (it == before.end() ? 0.0 : it->second.seconds)) / wallSeconds;
   }
-  return 100.0 * used / wallSeconds;
+  return byProcess;
+}
+
+// The CPU time of both trees over the next 10 s.
+void measureIdle(const ProcessTree& ourTree, const ProcessTree& theirTree, IdleFigures& ours, IdleFigures& theirs) {
+  const auto ourBefore = ourTree.cpuSecondsByThread(), theirBefore = theirTree.cpuSecondsByThread();
+  const auto t0 = Clock::now();
+  usleep(10 * 1000 * 1000);
+  const auto ourAfter = ourTree.cpuSecondsByThread(), theirAfter = theirTree.cpuSecondsByThread();
+  const double wall = msSince(t0) / 1000.0;
+  for (auto [figures, byProcess] : {std::pair{&ours, cpuPercentOver(ourBefore, ourAfter, wall)},
+                                    std::pair{&theirs, cpuPercentOver(theirBefore, theirAfter, wall)}}) {
+    for (const auto& [pid, percent] : byProcess) {
+      figures->cpuPercent += percent;
+      figures->byProcess.emplace_back(ProcessTree::command(pid), percent);
+    }
+  }
 }
 
 // One round of the memory and idle figures for both programs side by side.
@@ -285,13 +310,12 @@ std::pair<MemoryFigures, MemoryFigures> measureMemory(Display* d, const std::str
   }
 
   const ProcessTree ourTree(ours.pid()), theirTree(theirs.pid());
-  const auto ourBefore = ourTree.cpuSecondsByMember(), theirBefore = theirTree.cpuSecondsByMember();
-  const auto t0 = Clock::now();
-  usleep(10 * 1000 * 1000);
-  const auto ourAfter = ourTree.cpuSecondsByMember(), theirAfter = theirTree.cpuSecondsByMember();
-  const double wall = msSince(t0) / 1000.0;
-  o.idleCpuPercent = cpuPercentOver(ourBefore, ourAfter, wall);
-  r.idleCpuPercent = cpuPercentOver(theirBefore, theirAfter, wall);
+  measureIdle(ourTree, theirTree, o.idle, r.idle);
+  // Both engines keep working for some seconds after a page (the reference's main process uses
+  // 1 to 2 % of a core then, against 0.1 % later), and GTK blinks the cursor in the address box for
+  // 10 s after the last key: the same figure once all that is over.
+  usleep(5 * 1000 * 1000);
+  measureIdle(ourTree, theirTree, o.idleSettled, r.idleSettled);
   return {o, r};
 }
 
@@ -373,7 +397,7 @@ int main(int argc, char** argv) {
 
   TemporaryFolder pages;
   const std::string page = writePage(pages.path());
-  std::vector<double> mainOurs, mainTheirs, treeOurs, treeTheirs, cpuOurs, cpuTheirs;
+  std::vector<double> mainOurs, mainTheirs, treeOurs, treeTheirs, cpuOurs, cpuTheirs, settledOurs, settledTheirs;
   MemoryFigures lastOurs, lastTheirs;
   for (int i = 0; i < memoryRuns; ++i) {
     std::tie(lastOurs, lastTheirs) = measureMemory(d, velmora, reference, page);
@@ -381,8 +405,10 @@ int main(int argc, char** argv) {
     mainTheirs.push_back(lastTheirs.mainPss / 1024.0);
     treeOurs.push_back(lastOurs.treePss / 1024.0);
     treeTheirs.push_back(lastTheirs.treePss / 1024.0);
-    cpuOurs.push_back(lastOurs.idleCpuPercent);
-    cpuTheirs.push_back(lastTheirs.idleCpuPercent);
+    cpuOurs.push_back(lastOurs.idle.cpuPercent);
+    cpuTheirs.push_back(lastTheirs.idle.cpuPercent);
+    settledOurs.push_back(lastOurs.idleSettled.cpuPercent);
+    settledTheirs.push_back(lastTheirs.idleSettled.cpuPercent);
   }
   auto line = [](const char* what, double ours, double theirs, const char* unit, double allowance) {
     std::printf("%s: browser %.2f %s, reference %.2f %s, extra %.2f %s, ratio %.3f (goal: extra at most %.1f %s)\n", what,
@@ -392,10 +418,19 @@ int main(int argc, char** argv) {
   line("memory: PSS of the main process before any page", median(mainOurs), median(mainTheirs), "MiB", 12);
   line("memory: PSS of the whole tree after one page", median(treeOurs), median(treeTheirs), "MiB", 12);
   line("idle: CPU of the whole tree over 10 s, page shown", median(cpuOurs), median(cpuTheirs), "% of a core", 0.2);
+  line("idle: the same from 15 s after the page", median(settledOurs), median(settledTheirs), "% of a core", 0.2);
   std::printf("memory: the last round's trees after one page, PSS by process (KiB):\n");
   for (const auto* figures : {&lastOurs, &lastTheirs})
     for (const auto& [command, kib] : figures->byProcess)
       std::printf("  %-10s %-20s %8ld\n", figures == &lastOurs ? "browser" : "reference", command.c_str(), kib);
+  std::printf("idle: the last round's trees, CPU by process (%% of a core; after the page, from 15 s after it):\n");
+  for (const auto* figures : {&lastOurs, &lastTheirs})
+    for (std::size_t i = 0; i < figures->idle.byProcess.size(); ++i) {
+      const auto& [command, percent] = figures->idle.byProcess[i];
+      const auto& settled = figures->idleSettled.byProcess;
+      std::printf("  %-10s %-20s %8.3f %8.3f\n", figures == &lastOurs ? "browser" : "reference", command.c_str(), percent,
+                  i < settled.size() && settled[i].first == command ? settled[i].second : std::nan(""));
+    }
   printMappingDifference("before any page", lastOurs.byMapping, lastTheirs.byMapping);
   printMappingDifference("after one page", lastOurs.byMappingAfterPage, lastTheirs.byMappingAfterPage);
   XCloseDisplay(d);

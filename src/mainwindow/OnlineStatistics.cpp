@@ -1,7 +1,6 @@
 #include "mainwindow/OnlineStatistics.h"
 
 #include "platform/basic/Numbers.h"
-#include "platform/basic/RuntimeError.h"
 #include "platform/forms/Handler.h"
 #include "platform/registry/OpenedKey.h"
 
@@ -76,8 +75,10 @@ void OnlineStatistics::Timer3_Timer() {
   rateSum_ = basic::saturate32(static_cast<long long>(rateSum_) + currentRate_);
   forms::runEveryStep({
       [&] {
-        if (sampleCount_ == 0) throw basic::RuntimeError("division by zero");
-        averageRate_ = basic::saturate32(basic::roundHalfEven(static_cast<double>(rateSum_) / sampleCount_));
+        // Without a sample there is no average to take, and the last one stays. Checked rather
+        // than failed: an idle readout has no samples ten times a second.
+        if (sampleCount_ != 0)
+          averageRate_ = basic::saturate32(basic::roundHalfEven(static_cast<double>(rateSum_) / sampleCount_));
       },
       [&] {
         text5_.setText("[ " + basic::decimalText(averageRate_) + " ] " + basic::decimalText(currentRate_));

@@ -21,20 +21,35 @@ struct CadenceSource {
   std::function<void()>* tick;
 };
 
+// The loop's time of this pass: the same for every source the pass looks at.
+bool cadenceReady(GSource* source) {
+  const auto* cadence = reinterpret_cast<CadenceSource*>(source);
+  return tickReady(g_source_get_ready_time(source), cadence->intervalUs, g_source_get_time(source));
+}
+
+gboolean prepareCadence(GSource* source, gint* timeout) {
+  *timeout = -1;  // GLib wakes the loop at the ready time
+  return cadenceReady(source);
+}
+
+gboolean checkCadence(GSource* source) { return cadenceReady(source); }
+
 gboolean dispatchCadence(GSource* source, GSourceFunc, gpointer) {
   auto* cadence = reinterpret_cast<CadenceSource*>(source);
   const std::int64_t due = g_source_get_ready_time(source);
+  // Taken before the tick: timers that tick in one pass stay in step however long each tick takes.
+  const std::int64_t dispatched = g_source_get_time(source);
   // A copy keeps the callback alive when the tick stops its own timer.
   auto fn = *cadence->tick;
   fn();
   if (!g_source_is_destroyed(source))
-    g_source_set_ready_time(source, nextTickDueUs(due, cadence->intervalUs, g_get_monotonic_time()));
+    g_source_set_ready_time(source, nextTickDueUs(due, cadence->intervalUs, dispatched));
   return G_SOURCE_CONTINUE;
 }
 
 void finalizeCadence(GSource* source) { delete reinterpret_cast<CadenceSource*>(source)->tick; }
 
-GSourceFuncs cadenceFuncs = {nullptr, nullptr, dispatchCadence, finalizeCadence, nullptr, nullptr};
+GSourceFuncs cadenceFuncs = {prepareCadence, checkCadence, dispatchCadence, finalizeCadence, nullptr, nullptr};
 
 gboolean runOnce(gpointer data) {
   static_cast<Callback*>(data)->fn();
@@ -49,6 +64,13 @@ std::int64_t nextTickDueUs(std::int64_t dueUs, std::int64_t intervalUs, std::int
   // Ticks missed while the loop was busy are not made up in a burst: one comes at once, and the
   // cadence goes on from there.
   return std::max(dueUs + intervalUs, nowUs);
+}
+
+bool tickReady(std::int64_t dueUs, std::int64_t intervalUs, std::int64_t nowUs) {
+  // A tick that is nearly due goes with a pass the loop makes anyway, so timers whose ticks fall
+  // close together wake the process once, not once each. A twentieth of the interval keeps each
+  // timer's own pace (its next tick is still due an interval after this one was due).
+  return dueUs - intervalUs / 20 <= nowUs;
 }
 
 GlibEventLoop::GlibEventLoop() = default;

@@ -9,6 +9,8 @@ namespace velmora::gtk {
 
 // When a periodic tick that was due at dueUs is due next, if it ran at nowUs (microseconds).
 std::int64_t nextTickDueUs(std::int64_t dueUs, std::int64_t intervalUs, std::int64_t nowUs);
+// Whether a periodic tick due at dueUs runs in a pass of the loop at nowUs.
+bool tickReady(std::int64_t dueUs, std::int64_t intervalUs, std::int64_t nowUs);
 
 // The product's event loop: timers, posted tasks and DoEvents on the default GLib main context,
 // the same loop that GTK, WebKitGTK, GStreamer and GIO deliver their events on.

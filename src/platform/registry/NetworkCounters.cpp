@@ -21,24 +21,28 @@ constexpr long kArphrdPpp = 512;
 constexpr long kArphrdRawIp = 519;
 constexpr unsigned long kRtfUp = 0x1;
 
-// Reads a file of /proc or /sys whole. Plain system calls: these files are read several times a
-// second, and a stream costs more than the read itself.
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+// Reads an open file of /proc or /sys whole, from its start. Plain system calls: these files are
+// read several times a second, and a stream costs more than the read itself.
+std::optional<std::string> readWhole(int fd) {
   std::string text;
   char buffer[4096];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()));
     if (n > 0) {
       text.append(buffer, static_cast<std::size_t>(n));
     } else if (n == 0) {
-      break;
+      return text;
     } else if (errno != EINTR) {
-      ::close(fd);
-      return std::nullopt;  // /sys answers EINVAL for a speed it does not know
+      // /sys answers EINVAL for a speed it does not know, and ENODEV once the interface has gone
+      return std::nullopt;
     }
   }
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  auto text = readWhole(fd);
   ::close(fd);
   return text;
 }
@@ -81,6 +85,21 @@ std::string_view nextField(std::string_view& line) {
 }
 
 }  // namespace
+
+void NetworkCounters::KeptFile::open(const std::filesystem::path& path) {
+  close();
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+void NetworkCounters::KeptFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::optional<std::string> NetworkCounters::KeptFile::read() const {
+  if (fd_ < 0) return std::nullopt;
+  return readWhole(fd_);
+}
 
 NetworkCounters::NetworkCounters(std::filesystem::path procRoot, std::filesystem::path sysRoot,
                                  std::chrono::milliseconds rechooseAfter, Clock now)
@@ -188,6 +207,14 @@ void NetworkCounters::rechoose(const Interfaces& interfaces) {
   chosenAt_ = now_();
   connection_ = choose(interfaces);
   speed_ = connection_ ? readSpeed(*connection_) : std::nullopt;
+  for (Direction direction : {kReceived, kSent}) {
+    if (!connection_) {
+      statistics_[direction].close();
+      continue;
+    }
+    const char* file = direction == kReceived ? "rx_bytes" : "tx_bytes";
+    statistics_[direction].open(sys_ / "class" / "net" / *connection_ / "statistics" / file);
+  }
 }
 
 std::optional<std::string> NetworkCounters::connection() {
@@ -202,10 +229,8 @@ std::optional<std::uint32_t> NetworkCounters::speedBitsPerSecond() {
 
 std::optional<std::uint32_t> NetworkCounters::sinceStart(Direction direction) {
   if (!connection()) return std::nullopt;
-  const char* file = direction == kReceived ? "rx_bytes" : "tx_bytes";
   std::optional<std::uint64_t> count;
-  if (const auto text = readFile(sys_ / "class" / "net" / *connection_ / "statistics" / file))
-    count = wholeNumber<std::uint64_t>(trim(*text), 10);
+  if (const auto text = statistics_[direction].read()) count = wholeNumber<std::uint64_t>(trim(*text), 10);
   if (!count) {
     // No statistics file: the interface has gone, or this system shows no /sys. /proc/net/dev tells
     // which, and has the counts as well.

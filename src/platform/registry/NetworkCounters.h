@@ -23,7 +23,10 @@ namespace velmora::registry {
 // read afresh at every call, from the interface's own statistics files, which cost less than
 // /proc/net/dev with all interfaces in it; /proc/net/dev stands in where /sys lacks them. Choosing
 // the connection takes a dozen small reads, so the choice and the link speed that goes with it are
-// renewed at most once per `rechooseAfter`, and at once when the chosen interface disappears.
+// renewed at most once per `rechooseAfter`, and at once when the chosen interface disappears. The
+// statistics files are opened with each choice and kept open until the next, so that a read costs
+// no lookup of their paths; a file whose interface has gone can no longer be read, which sends the
+// read to /proc/net/dev as when there is no file.
 class NetworkCounters {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -41,7 +44,25 @@ class NetworkCounters {
   // it.
   std::optional<std::uint32_t> speedBitsPerSecond();
 
+  NetworkCounters(const NetworkCounters&) = delete;
+  NetworkCounters& operator=(const NetworkCounters&) = delete;
+
  private:
+  // A file kept open for reads from its start, each of which the kernel answers afresh.
+  class KeptFile {
+   public:
+    KeptFile() = default;
+    ~KeptFile() { close(); }
+    KeptFile(const KeptFile&) = delete;
+    KeptFile& operator=(const KeptFile&) = delete;
+    void open(const std::filesystem::path& path);
+    void close();
+    std::optional<std::string> read() const;
+
+   private:
+    int fd_ = -1;
+  };
+
   enum Direction { kReceived = 0, kSent = 1 };
   using Counts = std::array<std::uint64_t, 2>;  // by Direction
   using Interfaces = std::vector<std::pair<std::string, Counts>>;  // in the order of /proc/net/dev
@@ -64,6 +85,7 @@ class NetworkCounters {
   std::chrono::steady_clock::time_point chosenAt_;
   std::optional<std::string> connection_;
   std::optional<std::uint32_t> speed_;
+  std::array<KeptFile, 2> statistics_;  // the connection's, by Direction
 };
 
 }  // namespace velmora::registry

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <vector>
 
 namespace velmora::gtk {
@@ -22,6 +24,49 @@ TEST(TimerCadence, TheNextTickIsDueAnIntervalAfterTheLastWasDueAndMissedTicksAre
       {"after a stall one tick comes at once, not a burst", 100'000, 175'000, 175'000},
   };
   for (const Case& c : cases) EXPECT_EQ(nextTickDueUs(c.due, interval, c.now), c.next) << c.what;
+}
+
+TEST(TimerCadence, ATickNearlyDueGoesWithThePassTheLoopMakesAnyway) {
+  struct Case {
+    const char* what;
+    std::int64_t due, now;
+    bool ready;
+  };
+  const std::int64_t interval = 100'000;
+  const std::vector<Case> cases = {
+      {"due now", 500'000, 500'000, true},
+      {"late", 500'000, 530'000, true},
+      {"due within a twentieth of the interval", 500'000, 495'000, true},
+      {"due later than that", 500'000, 494'999, false},
+      {"a whole interval away", 500'000, 400'000, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tickReady(c.due, interval, c.now), c.ready) << c.what;
+}
+
+// Two timers of one interval started a moment apart wake the loop once per round, and a long tick
+// of one of them does not put them out of step.
+TEST(GlibEventLoopTimers, TimersOfOneIntervalTickInOnePassAndStayInStep) {
+  GlibEventLoop loop;
+  constexpr int kIntervalMs = 300;
+  constexpr int kRounds = 4;
+  // A task posted from a tick runs in the loop's next pass, so the number of them that have run
+  // tells the passes apart.
+  int passesSeen = 0;
+  std::vector<int> firstSaw, secondSaw;
+  auto tick = [&](std::vector<int>& saw, bool stallOnce) {
+    saw.push_back(passesSeen);
+    loop.post([&] { ++passesSeen; });
+    if (stallOnce && saw.size() == 1) g_usleep((kIntervalMs + 50) * 1000);
+    if (firstSaw.size() >= kRounds && secondSaw.size() >= kRounds) loop.quit();
+  };
+  loop.startTimer(kIntervalMs, [&] { tick(firstSaw, false); });
+  g_usleep(2000);
+  loop.startTimer(kIntervalMs, [&] { tick(secondSaw, true); });
+  loop.run();
+  ASSERT_GE(firstSaw.size(), static_cast<std::size_t>(kRounds));
+  ASSERT_GE(secondSaw.size(), static_cast<std::size_t>(kRounds));
+  for (int round = 0; round < kRounds; ++round)
+    EXPECT_EQ(firstSaw[round], secondSaw[round]) << "round " << round << " took two passes";
 }
 
 TEST(GlibEventLoopTimers, TicksRepeatUntilATickStopsItsOwnTimerAndAnotherTimerGoesOn) {

@@ -102,6 +102,15 @@ class Machine {
     }
   }
 
+  // An interface goes. The kernel's files of a gone interface cannot be read any more, not even by
+  // a reader that kept them open; these are emptied before they go, which such a reader sees too.
+  void unplug(const std::string& name) {
+    const fs::path dir = sys() / "class" / "net" / name;
+    for (const char* file : {"rx_bytes", "tx_bytes"})
+      if (fs::exists(dir / "statistics" / file)) fs::resize_file(dir / "statistics" / file, 0);
+    fs::remove_all(dir);
+  }
+
   void routes(const std::vector<Route>& routes) {
     std::string text = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
     for (const auto& r : routes)
@@ -223,7 +232,7 @@ TEST(NetworkCountersTest, AConnectionMadeAfterTheStartCountsAllItsTraffic) {
 
   // It hangs up: the interface is gone, and the default route is followed at once.
   m.dev({{"eth0", 960, 950}});
-  fs::remove_all(m.sys() / "class" / "net" / "ppp0");
+  m.unplug("ppp0");
   EXPECT_EQ(counters.bytesReceived(), 60u);
   EXPECT_EQ(counters.connection(), "eth0");
 }
