@@ -2,6 +2,7 @@
 
 #include "platform/registry/DialUpStatData.h"
 #include "platform/registry/KeyPath.h"
+#include "platform/registry/NetworkChanges.h"
 #include "platform/registry/NetworkCounters.h"
 #include "platform/registry/SystemInfoFolder.h"
 #include "platform/registry/SystemInfoProgram.h"
@@ -25,7 +26,10 @@ std::shared_ptr<LiveStore> LiveStore::standard(const std::filesystem::path& proc
   store->addSource(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools Location",
                    std::make_shared<SystemInfoFolder>(SystemInfoFolder::wellKnownFolders()));
   store->addSource(HKEY_DYN_DATA, "PerfStats\\StatData",
-                   std::make_shared<DialUpStatData>(std::make_shared<NetworkCounters>(procRoot, sysRoot)));
+                   std::make_shared<DialUpStatData>(std::make_shared<NetworkCounters>(
+                       procRoot, sysRoot, std::chrono::seconds(1), std::chrono::steady_clock::now,
+                       // The kernel's notices are about its own /proc and /sys, not about copies.
+                       procRoot == "/proc" && sysRoot == "/sys" ? KernelNetworkChanges::listen() : nullptr)));
   return store;
 }
 

@@ -21,15 +21,22 @@ constexpr long kArphrdPpp = 512;
 constexpr long kArphrdRawIp = 519;
 constexpr unsigned long kRtfUp = 0x1;
 
+// How a file tells its end.
+enum class End {
+  kEmptyRead,  // a read that returns nothing (/proc answers a read with whole lines that fit)
+  kShortRead,  // a read that returns less than asked (a value of /sys, whole in one read)
+};
+
 // Reads an open file of /proc or /sys whole, from its start. Plain system calls: these files are
 // read several times a second, and a stream costs more than the read itself.
-std::optional<std::string> readWhole(int fd) {
+std::optional<std::string> readWhole(int fd, End end = End::kEmptyRead) {
   std::string text;
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()));
     if (n > 0) {
       text.append(buffer, static_cast<std::size_t>(n));
+      if (end == End::kShortRead && static_cast<std::size_t>(n) < sizeof buffer) return text;
     } else if (n == 0) {
       return text;
     } else if (errno != EINTR) {
@@ -98,12 +105,17 @@ void NetworkCounters::KeptFile::close() {
 
 std::optional<std::string> NetworkCounters::KeptFile::read() const {
   if (fd_ < 0) return std::nullopt;
-  return readWhole(fd_);
+  return readWhole(fd_, End::kShortRead);
 }
 
 NetworkCounters::NetworkCounters(std::filesystem::path procRoot, std::filesystem::path sysRoot,
-                                 std::chrono::milliseconds rechooseAfter, Clock now)
-    : proc_(std::move(procRoot)), sys_(std::move(sysRoot)), rechooseAfter_(rechooseAfter), now_(std::move(now)) {
+                                 std::chrono::milliseconds rechooseAfter, Clock now,
+                                 std::unique_ptr<NetworkChanges> changes)
+    : proc_(std::move(procRoot)),
+      sys_(std::move(sysRoot)),
+      rechooseAfter_(rechooseAfter),
+      now_(std::move(now)),
+      changes_(std::move(changes)) {
   for (const auto& [name, counts] : readInterfaces()) baseline_[name] = counts;
 }
 
@@ -200,7 +212,16 @@ std::optional<std::uint32_t> NetworkCounters::readSpeed(const std::string& name)
   return static_cast<std::uint32_t>(*mbits * 1000000);
 }
 
-bool NetworkCounters::choiceDue() const { return !chosen_ || now_() - chosenAt_ >= rechooseAfter_; }
+bool NetworkCounters::choiceDue() {
+  if (!chosen_) return true;
+  const auto now = now_();
+  if (now - chosenAt_ < rechooseAfter_) return false;
+  if (changes_ && !changes_->changedSinceLastAsked()) {
+    chosenAt_ = now;  // nothing changed: the choice stands, and the kernel is asked again later
+    return false;
+  }
+  return true;
+}
 
 void NetworkCounters::rechoose(const Interfaces& interfaces) {
   chosen_ = true;

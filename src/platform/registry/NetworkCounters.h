@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/registry/NetworkChanges.h"
 
 namespace velmora::registry {
 
@@ -23,7 +26,8 @@ namespace velmora::registry {
 // read afresh at every call, from the interface's own statistics files, which cost less than
 // /proc/net/dev with all interfaces in it; /proc/net/dev stands in where /sys lacks them. Choosing
 // the connection takes a dozen small reads, so the choice and the link speed that goes with it are
-// renewed at most once per `rechooseAfter`, and at once when the chosen interface disappears. The
+// renewed at most once per `rechooseAfter`, and at once when the chosen interface disappears; given
+// a watch on the kernel's notices (`changes`), only when one has come. The
 // statistics files are opened with each choice and kept open until the next, so that a read costs
 // no lookup of their paths; a file whose interface has gone can no longer be read, which sends the
 // read to /proc/net/dev as when there is no file.
@@ -33,7 +37,7 @@ class NetworkCounters {
 
   NetworkCounters(std::filesystem::path procRoot, std::filesystem::path sysRoot,
                   std::chrono::milliseconds rechooseAfter = std::chrono::seconds(1),
-                  Clock now = std::chrono::steady_clock::now);
+                  Clock now = std::chrono::steady_clock::now, std::unique_ptr<NetworkChanges> changes = nullptr);
 
   // The chosen interface's name, or nothing when there is no connection.
   std::optional<std::string> connection();
@@ -48,7 +52,7 @@ class NetworkCounters {
   NetworkCounters& operator=(const NetworkCounters&) = delete;
 
  private:
-  // A file kept open for reads from its start, each of which the kernel answers afresh.
+  // A value of /sys kept open for reads from its start, each of which the kernel answers afresh.
   class KeptFile {
    public:
     KeptFile() = default;
@@ -71,7 +75,7 @@ class NetworkCounters {
   std::optional<std::string> choose(const Interfaces& interfaces) const;
   std::optional<std::string> defaultRouteInterface() const;
   std::optional<std::uint32_t> readSpeed(const std::string& name) const;
-  bool choiceDue() const;
+  bool choiceDue();
   void rechoose(const Interfaces& interfaces);
   std::optional<std::uint32_t> sinceStart(Direction direction);
 
@@ -79,6 +83,7 @@ class NetworkCounters {
   std::filesystem::path sys_;
   std::chrono::milliseconds rechooseAfter_;
   Clock now_;
+  std::unique_ptr<NetworkChanges> changes_;
   std::map<std::string, Counts> baseline_;
 
   bool chosen_ = false;

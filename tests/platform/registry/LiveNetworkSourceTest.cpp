@@ -4,19 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <net/if.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/registry/LiveStore.h"
+#include "platform/registry/NetworkChanges.h"
 #include "platform/registry/NetworkCounters.h"
 #include "platform/registry/Registry.h"
 
@@ -235,6 +245,88 @@ TEST(NetworkCountersTest, AConnectionMadeAfterTheStartCountsAllItsTraffic) {
   m.unplug("ppp0");
   EXPECT_EQ(counters.bytesReceived(), 60u);
   EXPECT_EQ(counters.connection(), "eth0");
+}
+
+// Notices as a test scripts them, and how often they were asked for.
+class ScriptedChanges : public NetworkChanges {
+ public:
+  explicit ScriptedChanges(bool& changed, int& asked) : changed_(changed), asked_(asked) {}
+  bool changedSinceLastAsked() override {
+    ++asked_;
+    return std::exchange(changed_, false);
+  }
+
+ private:
+  bool& changed_;
+  int& asked_;
+};
+
+TEST(NetworkCountersTest, WithTheKernelsNoticesTheChoiceIsRenewedOnlyAfterAChange) {
+  Machine m;
+  m.dev({{"eth0", 900, 900}});
+  m.links({kEthernetUp});
+  m.routes({kDefaultViaEth});
+  auto now = std::chrono::steady_clock::time_point{};
+  bool changed = false;
+  int asked = 0;
+  NetworkCounters counters(m.proc(), m.sys(), std::chrono::seconds(1), [&] { return now; },
+                           std::make_unique<ScriptedChanges>(changed, asked));
+  EXPECT_EQ(counters.connection(), "eth0");
+
+  // The dial-up link comes up, but no notice has come yet: the choice stands, and the kernel is
+  // asked once a second, not at every read.
+  m.dev({{"eth0", 950, 950}, {"ppp0", 4000, 300}});
+  m.links({kEthernetUp, kPppUp});
+  now += std::chrono::seconds(1);
+  EXPECT_EQ(counters.connection(), "eth0");
+  EXPECT_EQ(counters.bytesReceived(), 50u);
+  EXPECT_EQ(asked, 1);
+  now += std::chrono::milliseconds(999);
+  EXPECT_EQ(counters.connection(), "eth0");
+  EXPECT_EQ(asked, 1);
+
+  // Its notice comes: the next ask renews the choice.
+  changed = true;
+  now += std::chrono::milliseconds(1);
+  EXPECT_EQ(counters.connection(), "ppp0");
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(counters.bytesReceived(), 4000u);
+
+  // A connection that goes is still noticed at its next read, notice or not.
+  m.dev({{"eth0", 960, 950}});
+  m.unplug("ppp0");
+  EXPECT_EQ(counters.bytesReceived(), 60u);
+  EXPECT_EQ(counters.connection(), "eth0");
+}
+
+// The kernel's notices, in a network of this test's own (a new user and network namespace, where
+// the test may bring its loopback interface up): quiet at first, one change when the link comes up,
+// quiet again after it has been told.
+TEST(KernelNetworkChangesTest, TellsOfALinkThatComesUpOnce) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Only system calls from here: this is a fork of the test program.
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) _exit(77);
+    auto changes = KernelNetworkChanges::listen();
+    if (!changes) _exit(10);
+    if (changes->changedSinceLastAsked()) _exit(11);
+    const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq request{};
+    std::strcpy(request.ifr_name, "lo");
+    if (s < 0 || ioctl(s, SIOCGIFFLAGS, &request) != 0) _exit(12);
+    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+    if (ioctl(s, SIOCSIFFLAGS, &request) != 0) _exit(13);
+    if (!changes->changedSinceLastAsked()) _exit(14);
+    if (changes->changedSinceLastAsked()) _exit(15);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no user namespaces here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no netlink, 11: a notice before any change, 12 and 13: lo could "
+                                       "not be brought up, 14: no notice of it, 15: the notice came twice";
 }
 
 TEST(NetworkCountersTest, WithoutStatisticsFilesTheCountsComeFromProcNetDev) {
