@@ -318,8 +318,13 @@ TEST(KernelNetworkChangesTest, TellsOfALinkThatComesUpOnce) {
     request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
     if (ioctl(s, SIOCSIFFLAGS, &request) != 0) _exit(13);
     if (!changes->changedSinceLastAsked()) _exit(14);
-    if (changes->changedSinceLastAsked()) _exit(15);
-    _exit(0);
+    // The kernel may send a late notice of the link's state from its own work queue; once that has
+    // come too, an ask finds nothing new.
+    for (int ask = 0; ask < 40; ++ask) {
+      if (!changes->changedSinceLastAsked()) _exit(0);
+      usleep(50 * 1000);
+    }
+    _exit(15);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
