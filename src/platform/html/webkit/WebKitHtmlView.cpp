@@ -567,7 +567,16 @@ void WebKitHtmlView::titleChanged() {
   // before the commit, and the commit takes the title itself.
   if (phase_ == Phase::Provisional) return;
   setTitle(webkit_web_view_get_title(view_));
-  if (navigationUnreported_ && !title_.empty()) reportNavigation();
+  if (title_.empty()) return;
+  if (phase_ == Phase::AwaitingTitle) {
+    // WebKit tells a document's title with its next rendering, which often comes after the load has
+    // finished. A title told then is the finished document's, and it answers the question asked for
+    // it without waiting for the reply, which the page's process may send only once it has rendered.
+    const std::string title = title_;
+    titleAnswered(documentSeq_, &title);
+    return;
+  }
+  if (navigationUnreported_) reportNavigation();
 }
 
 void WebKitHtmlView::titleAnswered(std::uint64_t document, const std::string* title) {
