@@ -55,6 +55,11 @@ std::string page(const std::string& title, const std::string& body = "") {
          "</body></html>";
 }
 
+// A script that runs the given statements from the loop once the page's load event has passed.
+std::string afterLoad(const std::string& statements) {
+  return "<script>addEventListener('load', () => setTimeout(() => { " + statements + " }, 0));</script>";
+}
+
 // A port on 127.0.0.1 where nothing listens: the socket is bound, so no one else gets the port,
 // but never listening, so a connection to it is refused.
 class RefusedPort {
@@ -124,9 +129,13 @@ class WebKitHtmlViewTest : public ::testing::Test {
     server->addPage("/popup-on-load", page("Pop-up", "<script>window.open('/popup-target')</script>"));
     server->addPage("/confirm-four", page("", "<script>let r = []; for (let i = 0; i < 4; ++i) r.push(confirm('?'));"
                                               "document.title = r.join(',');</script>"));
-    server->addPage("/endless-script", page("Endlos", "<script>setTimeout(() => { for (;;) {} }, 0);</script>"));
-    server->addPage("/alert-flood", page("Alarm", "<script>setTimeout(() => { for (;;) alert('x'); }, 0);</script>"));
-    server->addPage("/pending-confirm", page("Frage", "<script>setTimeout(() => confirm('Bleiben?'), 0);</script>"));
+    // Traps set once the page has loaded: from its load event, and through the loop, so that the
+    // load's end reaches the view before the trap holds the page's process. A timer set while the
+    // page is parsed may fire before the parser learns that the document has ended, and the load
+    // would then never finish.
+    server->addPage("/endless-script", page("Endlos", afterLoad("for (;;) {}")));
+    server->addPage("/alert-flood", page("Alarm", afterLoad("for (;;) alert('x');")));
+    server->addPage("/pending-confirm", page("Frage", afterLoad("confirm('Bleiben?');")));
     server->add("/no-content", Response::withStatus(204, ""));
   }
   static void TearDownTestSuite() {
