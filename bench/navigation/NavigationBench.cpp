@@ -2,7 +2,11 @@
 // new page's title, against a bare WebKitWebView loading the same page until it has finished and
 // reported the same title. Both load from one HTTP server on 127.0.0.1 in this process. "Cold" is the first load of a
 // newly made view (its web process starts), "warm" a load in a view that has loaded before. The
-// two kinds of view take turns so that both see the same machine load.
+// kinds of view take turns so that all see the same machine load.
+//
+// The program's pages run in WebKit's sandbox, which a bare view does not turn on, and a cold load
+// launches the sandbox with the page's process. A third view, bare but sandboxed, shows how much of
+// the cold figure is that launch and how much is the program's own.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -84,8 +88,9 @@ class VelmoraSubject {
 // A plain WebKitWebView: done when the load has finished and the title has arrived.
 class BareSubject {
  public:
-  BareSubject() {
-    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  // Without a context the view uses WebKit's default one, which has no sandbox.
+  explicit BareSubject(WebKitWebContext* context = nullptr) {
+    view_ = WEBKIT_WEB_VIEW(context ? webkit_web_view_new_with_context(context) : webkit_web_view_new());
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer self) {
                        if (e == WEBKIT_LOAD_FINISHED) static_cast<BareSubject*>(self)->finished_ = true;
                      }),
@@ -117,10 +122,11 @@ double medianMs(std::vector<Clock> samples) {
   return mid / 1000.0;
 }
 
-void report(const char* what, const std::vector<Clock>& velmora, const std::vector<Clock>& bare) {
+void report(const char* what, const std::vector<Clock>& velmora, const char* reference,
+            const std::vector<Clock>& bare) {
   const double v = medianMs(velmora), b = medianMs(bare);
-  std::printf("%-5s  velmora window %8.2f ms   bare WebKitWebView %8.2f ms   ratio %.2f   (medians of %zu)\n", what, v,
-              b, v / b, velmora.size());
+  std::printf("%-5s  velmora window %8.2f ms   %s WebKitWebView %8.2f ms   ratio %.2f   (medians of %zu)\n", what, v,
+              reference, b, v / b, velmora.size());
 }
 
 }  // namespace
@@ -136,18 +142,18 @@ int main(int argc, char** argv) {
   server.addPage("/a", "<!DOCTYPE html><html><head><title>Seite A</title></head><body>" + body + "</body></html>");
   server.addPage("/b", "<!DOCTYPE html><html><head><title>Seite B</title></head><body>" + body + "</body></html>");
 
-  std::vector<Clock> coldVelmora, coldBare, warmVelmora, warmBare;
+  WebKitWebContext* sandboxed = webkit_web_context_new_ephemeral();
+  webkit_web_context_set_sandbox_enabled(sandboxed, TRUE);
+
+  std::vector<Clock> coldVelmora, coldBare, coldBareSandboxed, warmVelmora, warmBare;
+  const std::vector<std::function<void()>> coldSubjects = {
+      [&] { coldVelmora.push_back(VelmoraSubject().load(server.url("/a"), "Seite A")); },
+      [&] { coldBare.push_back(BareSubject().load(server.url("/a"), "Seite A")); },
+      [&] { coldBareSandboxed.push_back(BareSubject(sandboxed).load(server.url("/a"), "Seite A")); },
+  };
   for (int round = 0; round < kColdRounds; ++round) {
-    // Alternate which kind goes first, so that neither always meets a freshly busy machine.
-    auto velmora = [&] { coldVelmora.push_back(VelmoraSubject().load(server.url("/a"), "Seite A")); };
-    auto bare = [&] { coldBare.push_back(BareSubject().load(server.url("/a"), "Seite A")); };
-    if (round % 2) {
-      bare();
-      velmora();
-    } else {
-      velmora();
-      bare();
-    }
+    // Rotate which kind goes first, so that none always meets a freshly busy machine.
+    for (std::size_t i = 0; i < coldSubjects.size(); ++i) coldSubjects[(round + i) % coldSubjects.size()]();
   }
 
   VelmoraSubject velmora;
@@ -162,7 +168,10 @@ int main(int argc, char** argv) {
   }
 
   std::printf("Enter in the address box to the caption with the title, small page from 127.0.0.1\n");
-  report("cold", coldVelmora, coldBare);
-  report("warm", warmVelmora, warmBare);
+  report("cold", coldVelmora, "bare", coldBare);
+  report("warm", warmVelmora, "bare", warmBare);
+  std::printf("Cold again, against a bare view whose pages run in WebKit's sandbox as the program's do\n");
+  report("cold", coldVelmora, "sandboxed", coldBareSandboxed);
+  g_object_unref(sandboxed);
   return 0;
 }
