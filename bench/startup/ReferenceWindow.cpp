@@ -1,10 +1,12 @@
 // The floor for the start-up and memory benchmark: the least a GTK program with a WebKitGTK view
 // does before its window is mapped. Built by the benchmark, never shipped.
 //
-//   velmora_bench_reference_window [address]
+//   velmora_bench_reference_window [--ticking] [address]
 //
 // With an address, SIGUSR1 loads it, as a user's Enter would; when the page has finished loading
 // the window's title becomes "Reference - " and the page's title, so that the benchmark sees it.
+// --ticking adds a GLib timer that does nothing every 100 ms, as the browser's two 100 ms timers
+// wake it ten times a second; the window is then named "Ticking reference".
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -16,6 +18,7 @@
 namespace {
 
 struct Reference {
+  std::string name;
   GtkWidget* window;
   WebKitWebView* view;
   const char* address;
@@ -26,7 +29,7 @@ struct Reference {
 void showTitleOnceLoaded(Reference* reference) {
   const gchar* title = webkit_web_view_get_title(reference->view);
   if (!reference->finished || !title || !*title) return;
-  const std::string caption = std::string("Reference - ") + title;
+  const std::string caption = reference->name + " - " + title;
   gtk_window_set_title(GTK_WINDOW(reference->window), caption.c_str());
 }
 
@@ -45,12 +48,17 @@ gboolean onLoadSignal(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+gboolean doNothing(gpointer) { return G_SOURCE_CONTINUE; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   gtk_init(nullptr, nullptr);
-  Reference reference{gtk_window_new(GTK_WINDOW_TOPLEVEL), nullptr, argc > 1 ? argv[1] : nullptr};
-  gtk_window_set_title(GTK_WINDOW(reference.window), "Reference");
+  const bool ticking = argc > 1 && std::string(argv[1]) == "--ticking";
+  const int addressAt = ticking ? 2 : 1;
+  Reference reference{ticking ? "Ticking reference" : "Reference", gtk_window_new(GTK_WINDOW_TOPLEVEL), nullptr,
+                      argc > addressAt ? argv[addressAt] : nullptr};
+  gtk_window_set_title(GTK_WINDOW(reference.window), reference.name.c_str());
   gtk_window_set_default_size(GTK_WINDOW(reference.window), 679, 564);
   reference.view = WEBKIT_WEB_VIEW(webkit_web_view_new());
   gtk_container_add(GTK_CONTAINER(reference.window), GTK_WIDGET(reference.view));
@@ -60,6 +68,7 @@ int main(int argc, char** argv) {
     g_signal_connect(reference.view, "notify::title", G_CALLBACK(onTitleChanged), &reference);
     g_unix_signal_add(SIGUSR1, onLoadSignal, &reference);
   }
+  if (ticking) g_timeout_add(100, doNothing, nullptr);
   gtk_widget_show_all(reference.window);
   gtk_main();
   return 0;

@@ -12,6 +12,9 @@
 // browser), and PSS of the whole process tree (UI, web and network processes) follows; then the CPU
 // time of each whole tree over 10 s of idling with the page shown, right after it and again from 15 s
 // after it.
+// Ticks: further rounds run the browser, the reference and the reference with a timer that does
+// nothing every 100 ms side by side, and take the settled idle figure of each, so that the cost of
+// ten wakeups a second on this machine and the browser's own work in its ticks show apart.
 // Every program started gets its own temporary HOME and XDG folders.
 // Needs an X server (DISPLAY) without a window manager in the way, and xdotool; top-level windows
 // are then children of the root window and their map events reach us directly.
@@ -33,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -260,32 +264,61 @@ std::map<pid_t, double> cpuPercentOver(const std::map<pid_t, ProcessTree::Thread
   return byProcess;
 }
 
-// The CPU time of both trees over the next 10 s.
-void measureIdle(const ProcessTree& ourTree, const ProcessTree& theirTree, IdleFigures& ours, IdleFigures& theirs) {
-  const auto ourBefore = ourTree.cpuSecondsByThread(), theirBefore = theirTree.cpuSecondsByThread();
+// The CPU time of each tree over the same next 10 s.
+void measureIdle(const std::vector<std::pair<const ProcessTree*, IdleFigures*>>& trees) {
+  std::vector<std::map<pid_t, ProcessTree::ThreadTime>> before;
+  for (const auto& [tree, figures] : trees) before.push_back(tree->cpuSecondsByThread());
   const auto t0 = Clock::now();
   usleep(10 * 1000 * 1000);
-  const auto ourAfter = ourTree.cpuSecondsByThread(), theirAfter = theirTree.cpuSecondsByThread();
+  std::vector<std::map<pid_t, ProcessTree::ThreadTime>> after;
+  for (const auto& [tree, figures] : trees) after.push_back(tree->cpuSecondsByThread());
   const double wall = msSince(t0) / 1000.0;
-  for (auto [figures, byProcess] : {std::pair{&ours, cpuPercentOver(ourBefore, ourAfter, wall)},
-                                    std::pair{&theirs, cpuPercentOver(theirBefore, theirAfter, wall)}}) {
-    for (const auto& [pid, percent] : byProcess) {
-      figures->cpuPercent += percent;
-      figures->byProcess.emplace_back(ProcessTree::command(pid), percent);
+  for (std::size_t i = 0; i < trees.size(); ++i) {
+    IdleFigures& figures = *trees[i].second;
+    for (const auto& [pid, percent] : cpuPercentOver(before[i], after[i], wall)) {
+      figures.cpuPercent += percent;
+      figures.byProcess.emplace_back(ProcessTree::command(pid), percent);
     }
   }
 }
 
+// Both engines keep working for some seconds after a page (the reference's main process uses
+// 1 to 2 % of a core then, against 0.1 % later), and GTK blinks the cursor in the address box for
+// 10 s after the last key: idle figures that leave all that out start this long after the page.
+constexpr unsigned kSettledAfterPageUs = 15 * 1000 * 1000;
+
+// A program of a side-by-side round: started with its window mapped, then given the page. The
+// browser gets it typed into its address box; a reference loads it on SIGUSR1.
+class Subject {
+ public:
+  static constexpr const char* kBrowser = "Velmora";
+  Subject(Display* d, const std::string& binary, const std::vector<std::string>& args, std::string name)
+      : d_(d), name_(std::move(name)) {
+    watchMaps(d);
+    program_.emplace(binary, args);
+    window_ = waitForMap(d, name_, Clock::now()).window;
+  }
+  pid_t pid() const { return program_->pid(); }
+  void loadPage(const std::string& page) const {
+    if (name_ == kBrowser)
+      enterAddress(window_, page);
+    else
+      kill(pid(), SIGUSR1);
+  }
+  void waitForPage() const { waitForName(d_, window_, name_ + (name_ == kBrowser ? "  -  " : " - ") + kPageTitle); }
+
+ private:
+  Display* d_;
+  std::string name_;
+  std::optional<Program> program_;
+  Window window_ = 0;
+};
+
 // One round of the memory and idle figures for both programs side by side.
 std::pair<MemoryFigures, MemoryFigures> measureMemory(Display* d, const std::string& velmora,
                                                       const std::string& reference, const std::string& page) {
-  const std::string url = "file://" + page;
-  watchMaps(d);
-  Program ours(velmora);
-  const Mapped ourWindow = waitForMap(d, "Velmora", Clock::now());
-  watchMaps(d);
-  Program theirs(reference, {url});
-  const Mapped theirWindow = waitForMap(d, "Reference", Clock::now());
+  const Subject ours(d, velmora, {}, Subject::kBrowser);
+  const Subject theirs(d, reference, {"file://" + page}, "Reference");
   settle();
 
   MemoryFigures o, r;
@@ -294,15 +327,13 @@ std::pair<MemoryFigures, MemoryFigures> measureMemory(Display* d, const std::str
   o.mainPss = ProcessTree::pss(ours.pid());
   r.mainPss = ProcessTree::pss(theirs.pid());
 
-  enterAddress(ourWindow.window, page);
-  kill(theirs.pid(), SIGUSR1);
-  waitForName(d, ourWindow.window, std::string("Velmora  -  ") + kPageTitle);
-  waitForName(d, theirWindow.window, std::string("Reference - ") + kPageTitle);
+  for (const Subject* subject : {&ours, &theirs}) subject->loadPage(page);
+  for (const Subject* subject : {&ours, &theirs}) subject->waitForPage();
   settle();
   o.byMappingAfterPage = ProcessTree::pssByMapping(ours.pid());
   r.byMappingAfterPage = ProcessTree::pssByMapping(theirs.pid());
-  for (auto [program, figures] : {std::pair{&ours, &o}, std::pair{&theirs, &r}}) {
-    for (pid_t pid : ProcessTree(program->pid()).members()) {
+  for (auto [subject, figures] : {std::pair{&ours, &o}, std::pair{&theirs, &r}}) {
+    for (pid_t pid : ProcessTree(subject->pid()).members()) {
       const long kib = ProcessTree::pss(pid);
       figures->treePss += kib;
       figures->byProcess.emplace_back(ProcessTree::command(pid), kib);
@@ -310,13 +341,35 @@ std::pair<MemoryFigures, MemoryFigures> measureMemory(Display* d, const std::str
   }
 
   const ProcessTree ourTree(ours.pid()), theirTree(theirs.pid());
-  measureIdle(ourTree, theirTree, o.idle, r.idle);
-  // Both engines keep working for some seconds after a page (the reference's main process uses
-  // 1 to 2 % of a core then, against 0.1 % later), and GTK blinks the cursor in the address box for
-  // 10 s after the last key: the same figure once all that is over.
-  usleep(5 * 1000 * 1000);
-  measureIdle(ourTree, theirTree, o.idleSettled, r.idleSettled);
+  measureIdle({{&ourTree, &o.idle}, {&theirTree, &r.idle}});
+  usleep(kSettledAfterPageUs - 10 * 1000 * 1000);
+  measureIdle({{&ourTree, &o.idleSettled}, {&theirTree, &r.idleSettled}});
   return {o, r};
+}
+
+// The design's two 100 ms timers wake the browser ten times a second; the reference never wakes
+// once its page has settled. One round of the settled idle figures of the browser, the reference
+// and a reference that wakes every 100 ms with a timer that does nothing, side by side: what those
+// wakeups cost on this machine, and what the browser's ticks do beyond them. A round of its own,
+// because a third program that maps the same libraries would lower the others' PSS.
+struct TickFigures {
+  IdleFigures browser, reference, ticking;
+};
+TickFigures measureTicks(Display* d, const std::string& velmora, const std::string& reference,
+                         const std::string& page) {
+  const std::string url = "file://" + page;
+  const Subject ours(d, velmora, {}, Subject::kBrowser);
+  const Subject theirs(d, reference, {url}, "Reference");
+  const Subject ticking(d, reference, {"--ticking", url}, "Ticking reference");
+  settle();
+  for (const Subject* subject : {&ours, &theirs, &ticking}) subject->loadPage(page);
+  for (const Subject* subject : {&ours, &theirs, &ticking}) subject->waitForPage();
+  settle();  // as the memory round waits before its readings
+  usleep(kSettledAfterPageUs);
+  TickFigures figures;
+  const ProcessTree ourTree(ours.pid()), theirTree(theirs.pid()), tickingTree(ticking.pid());
+  measureIdle({{&ourTree, &figures.browser}, {&theirTree, &figures.reference}, {&tickingTree, &figures.ticking}});
+  return figures;
 }
 
 std::string writePage(const std::string& folder) {
@@ -433,6 +486,23 @@ int main(int argc, char** argv) {
     }
   printMappingDifference("before any page", lastOurs.byMapping, lastTheirs.byMapping);
   printMappingDifference("after one page", lastOurs.byMappingAfterPage, lastTheirs.byMappingAfterPage);
+
+  std::vector<double> tickedBrowser, tickedReference, ticking;
+  for (int i = 0; i < memoryRuns; ++i) {
+    const TickFigures round = measureTicks(d, velmora, reference, page);
+    tickedBrowser.push_back(round.browser.cpuPercent);
+    tickedReference.push_back(round.reference.cpuPercent);
+    ticking.push_back(round.ticking.cpuPercent);
+  }
+  const double browserCpu = median(tickedBrowser), referenceCpu = median(tickedReference),
+               tickingCpu = median(ticking);
+  std::printf("idle, the browser's 100 ms ticks: medians of %d rounds from 15 s after the page, the browser, the "
+              "reference and a reference that wakes every 100 ms (a timer that does nothing) side by side:\n",
+              memoryRuns);
+  std::printf("idle: browser %.2f, ticking reference %.2f, reference %.2f %% of a core\n", browserCpu, tickingCpu,
+              referenceCpu);
+  std::printf("idle: the wakeups alone %.2f %% of a core, the browser beyond them %.2f %% of a core\n",
+              tickingCpu - referenceCpu, browserCpu - tickingCpu);
   XCloseDisplay(d);
   return 0;
 }
