@@ -264,12 +264,15 @@ std::map<pid_t, double> cpuPercentOver(const std::map<pid_t, ProcessTree::Thread
   return byProcess;
 }
 
+// How long each idle figure is taken over.
+constexpr unsigned kIdleWindowUs = 10 * 1000 * 1000;
+
 // The CPU time of each tree over the same next 10 s.
 void measureIdle(const std::vector<std::pair<const ProcessTree*, IdleFigures*>>& trees) {
   std::vector<std::map<pid_t, ProcessTree::ThreadTime>> before;
   for (const auto& [tree, figures] : trees) before.push_back(tree->cpuSecondsByThread());
   const auto t0 = Clock::now();
-  usleep(10 * 1000 * 1000);
+  usleep(kIdleWindowUs);
   std::vector<std::map<pid_t, ProcessTree::ThreadTime>> after;
   for (const auto& [tree, figures] : trees) after.push_back(tree->cpuSecondsByThread());
   const double wall = msSince(t0) / 1000.0;
@@ -342,7 +345,7 @@ std::pair<MemoryFigures, MemoryFigures> measureMemory(Display* d, const std::str
 
   const ProcessTree ourTree(ours.pid()), theirTree(theirs.pid());
   measureIdle({{&ourTree, &o.idle}, {&theirTree, &r.idle}});
-  usleep(kSettledAfterPageUs - 10 * 1000 * 1000);
+  usleep(kSettledAfterPageUs - kIdleWindowUs);
   measureIdle({{&ourTree, &o.idleSettled}, {&theirTree, &r.idleSettled}});
   return {o, r};
 }
