@@ -24,7 +24,6 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
 import driver  # noqa: E402
-import test_browse  # noqa: E402
 
 GOAL_GROWTH_PERCENT = 5.0
 
@@ -177,7 +176,7 @@ def soak(binary, minutes, count, interval, sample_every):
                 if not browser.running():
                     raise driver.Failure(f"the program ended (exit code {browser.proc.returncode})")
                 title = f"Velmora  -  Soak page {n}"
-                test_browse.enter_address(main, f"{host}/page{n:02d}.html")
+                driver.enter_address(main, f"{host}/page{n:02d}.html")
                 driver.wait_for(f"page {n} in the caption", lambda: main.name() == title)
                 loads += 1
                 n = (n + 1) % count
