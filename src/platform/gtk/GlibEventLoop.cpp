@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora::gtk {
 
@@ -18,32 +19,50 @@ struct Callback {
 struct CadenceSource {
   GSource source;
   std::int64_t intervalUs;
+  std::int64_t dueUs;    // when the next tick is due
+  std::int64_t armedUs;  // when that was decided
+  const std::int64_t* fenceUs;  // the loop's DoEvents fence, kNoFence outside DoEvents
   std::function<void()>* tick;
 };
 
-// The loop's time of this pass: the same for every source the pass looks at.
+// Whether the tick goes with this pass. Inside DoEvents only a tick that was already pending when
+// DoEvents was called counts: one that was armed again since, or falls due later, waits for the
+// loop, so a tick that outlasts its interval cannot keep DoEvents from returning.
 bool cadenceReady(GSource* source) {
   const auto* cadence = reinterpret_cast<CadenceSource*>(source);
-  return tickReady(g_source_get_ready_time(source), cadence->intervalUs, g_source_get_time(source));
+  const std::int64_t fence = *cadence->fenceUs;
+  if (fence != GlibEventLoop::kNoFence && cadence->armedUs >= fence) return false;
+  // The loop's time of this pass: the same for every source the pass looks at.
+  return tickReady(cadence->dueUs, cadence->intervalUs, std::min(g_source_get_time(source), fence));
 }
 
 gboolean prepareCadence(GSource* source, gint* timeout) {
-  *timeout = -1;  // GLib wakes the loop at the ready time
-  return cadenceReady(source);
+  if (cadenceReady(source)) {
+    *timeout = 0;
+    return TRUE;
+  }
+  // Wake when the tick is due, not when it is nearly due: ticks of other timers that are nearly due
+  // by then go with the same pass.
+  const auto* cadence = reinterpret_cast<CadenceSource*>(source);
+  const std::int64_t waitUs = cadence->dueUs - g_source_get_time(source);
+  *timeout = waitUs <= 0 ? 0 : static_cast<gint>(std::min<std::int64_t>((waitUs + 999) / 1000, G_MAXINT));
+  return FALSE;
 }
 
 gboolean checkCadence(GSource* source) { return cadenceReady(source); }
 
 gboolean dispatchCadence(GSource* source, GSourceFunc, gpointer) {
   auto* cadence = reinterpret_cast<CadenceSource*>(source);
-  const std::int64_t due = g_source_get_ready_time(source);
+  const std::int64_t due = cadence->dueUs;
   // Taken before the tick: timers that tick in one pass stay in step however long each tick takes.
   const std::int64_t dispatched = g_source_get_time(source);
   // A copy keeps the callback alive when the tick stops its own timer.
   auto fn = *cadence->tick;
   fn();
-  if (!g_source_is_destroyed(source))
-    g_source_set_ready_time(source, nextTickDueUs(due, cadence->intervalUs, dispatched));
+  if (!g_source_is_destroyed(source)) {
+    cadence->dueUs = nextTickDueUs(due, cadence->intervalUs, dispatched);
+    cadence->armedUs = dispatched;
+  }
   return G_SOURCE_CONTINUE;
 }
 
@@ -84,10 +103,13 @@ forms::EventLoop::TimerId GlibEventLoop::startTimer(int intervalMs, std::functio
   const std::int64_t intervalUs = std::int64_t{intervalMs < 1 ? 1 : intervalMs} * 1000;
   GSource* source = g_source_new(&cadenceFuncs, sizeof(CadenceSource));
   auto* cadence = reinterpret_cast<CadenceSource*>(source);
+  const std::int64_t now = g_get_monotonic_time();
   cadence->intervalUs = intervalUs;
+  cadence->dueUs = now + intervalUs;
+  cadence->armedUs = now;
+  cadence->fenceUs = &fenceUs_;
   cadence->tick = new std::function<void()>(std::move(tick));
   g_source_set_name(source, "velmora timer");
-  g_source_set_ready_time(source, g_get_monotonic_time() + intervalUs);
   sources_[id] = g_source_attach(source, nullptr);
   g_source_unref(source);
   return id;
@@ -105,16 +127,26 @@ void GlibEventLoop::post(std::function<void()> task) {
 }
 
 void GlibEventLoop::doEvents() {
+  // As on the platform the forms were made for: what is pending when DoEvents is called is
+  // handled, then it returns. Timers are held to that by the fence; every other source of this
+  // program delivers what it has and then has nothing more until something new arrives.
+  const std::int64_t outer = std::exchange(fenceUs_, g_get_monotonic_time());
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  fenceUs_ = outer;
 }
 
-void GlibEventLoop::waitForEvent() { g_main_context_iteration(nullptr, TRUE); }
+void GlibEventLoop::waitForEvent() {
+  // A wait inside DoEvents (a handler that waits for a reply) must be woken by every timer.
+  const std::int64_t outer = std::exchange(fenceUs_, kNoFence);
+  g_main_context_iteration(nullptr, TRUE);
+  fenceUs_ = outer;
+}
 
 void GlibEventLoop::run() {
+  const std::int64_t outer = std::exchange(fenceUs_, kNoFence);
   quit_ = false;
-  ++runDepth_;
   while (!quit_) g_main_context_iteration(nullptr, TRUE);
-  --runDepth_;
+  fenceUs_ = outer;
 }
 
 void GlibEventLoop::quit() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 
 #include "platform/forms/EventLoop.h"
@@ -28,11 +29,15 @@ class GlibEventLoop : public forms::EventLoop {
   void quit() override;
   std::int64_t nowMs() const override;
 
+  // The fence's value while no DoEvents runs.
+  static constexpr std::int64_t kNoFence = std::numeric_limits<std::int64_t>::max();
+
  private:
   std::map<TimerId, unsigned> sources_;  // our id -> GLib source id
   TimerId nextId_ = 1;
   bool quit_ = false;
-  int runDepth_ = 0;
+  // While DoEvents runs: the time it was called. Timer ticks that were not pending then wait.
+  std::int64_t fenceUs_ = kNoFence;
 };
 
 }  // namespace velmora::gtk

@@ -84,5 +84,39 @@ TEST(GlibEventLoopTimers, TicksRepeatUntilATickStopsItsOwnTimerAndAnotherTimerGo
   EXPECT_EQ(other, 6);
 }
 
+// DoEvents hands out what is pending when it is called and returns, as the mail window's reply wait
+// needs: a tick that takes longer than its interval is due again at once, and once that kept
+// DoEvents (and with it the wait that calls it on every tick) from ever returning.
+TEST(GlibEventLoopDoEvents, HandlesWhatWasPendingAndReturnsThoughATickIsDueAgainAtOnce) {
+  struct Case {
+    const char* what;
+    bool ticksCallDoEvents;  // as the mail window's wait timer does
+  };
+  for (const Case& c : {Case{"ticks that only take long", false}, Case{"ticks that call DoEvents", true}}) {
+    SCOPED_TRACE(c.what);
+    GlibEventLoop loop;
+    int first = 0, second = 0;
+    bool posted = false;
+    auto longTick = [&](int& count) {
+      ++count;
+      g_usleep(3000);
+      if (c.ticksCallDoEvents) loop.doEvents();
+    };
+    loop.startTimer(1, [&] { longTick(first); });
+    loop.startTimer(1, [&] { longTick(second); });
+    loop.post([&] { posted = true; });
+    g_usleep(5000);  // both ticks are due
+
+    loop.doEvents();
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+
+    // The loop goes on as before: a wait is woken by the next tick.
+    while (first < 3) loop.waitForEvent();
+    EXPECT_GE(second, 2);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::gtk
