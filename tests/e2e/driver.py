@@ -117,7 +117,8 @@ class Browser:
                                  ("XDG_CONFIG_HOME", ".config")):
             env[variable] = os.path.join(self.home.name, folder)
         env.update(extra_env or {})
-        self.stderr = tempfile.TemporaryFile(mode="w+")
+        # Appending: the program writes at the end however far this side has read.
+        self.stderr = tempfile.TemporaryFile(mode="a+")
         self.proc = subprocess.Popen([binary, *args], cwd=cwd or os.path.dirname(binary), env=env,
                                      stderr=self.stderr)
         Browser.started.append(self)
@@ -158,10 +159,14 @@ class Browser:
         except OSError:
             return False
 
+    def log(self):
+        """What the program has written to stderr so far."""
+        self.stderr.seek(0)
+        return self.stderr.read()
+
     def toolkit_complaints(self):
         """GTK, GLib and WebKit criticals and warnings the program printed: each is a fault."""
-        self.stderr.seek(0)
-        return [line for line in self.stderr.read().splitlines() if "-CRITICAL **" in line or "-WARNING **" in line]
+        return [line for line in self.log().splitlines() if "-CRITICAL **" in line or "-WARNING **" in line]
 
 
 _bound_characters = set()

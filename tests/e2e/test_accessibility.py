@@ -1,7 +1,14 @@
 """The real program as a screen reader meets it, over the accessibility bus (AT-SPI): each
 window's tree of roles, names and states against a table, the picture buttons pressed through
 their click action ("Startseite", then "zurück" once it is enabled), a background chosen through
-the "BG 3" radio button, text boxes labelled by the strips beside them.
+the "BG 3" radio button, text boxes labelled by the strips beside them; and the page's own content
+(a heading and a paragraph), read through the view after its page's process has ended and another
+site has loaded in a new one.
+
+The page's content lives in the page's process, which the view embeds by its name on the bus. The
+walks over the program's windows stay in the program's own process; only the page case goes
+further. An accessible that goes away while a walk runs is skipped, and the next look fetches the
+tree afresh, as a screen reader does.
 
 Real: the program, GTK and its accessibility bridge, WebKitGTK, the session bus and the
 accessibility bus (dbus-run-session and at-spi2-core, started by the test command), Debian's
@@ -9,16 +16,20 @@ pyatspi, a local HTTP server on 127.0.0.1. Nothing is faked. Waits poll with a w
 """
 
 import os
+import signal
 import subprocess
 import tempfile
 
 import pyatspi
+from gi.repository import GLib
 
 import driver
 
 PAGES = {
     "/one.html": "<html><head><title>First page</title></head><body>one</body></html>",
     "/two.html": "<html><head><title>Second page</title></head><body>two</body></html>",
+    "/article.html": "<html><head><title>Article</title></head><body><h1>Rivers of the north</h1>"
+                     "<p>The Velm runs cold and clear.</p></body></html>",
 }
 
 SENSITIVE, SHOWING, CHECKED = pyatspi.STATE_SENSITIVE, pyatspi.STATE_SHOWING, pyatspi.STATE_CHECKED
@@ -92,12 +103,23 @@ INFO_WIDGETS = [("push button", "Refresh"), ("push button", "Close")]
 
 
 def children(acc):
-    return [acc.getChildAtIndex(i) for i in range(acc.childCount)]
+    """The children there are when asked; one that went away between the count and the fetch is
+    skipped."""
+    found = (acc.getChildAtIndex(i) for i in range(acc.childCount))
+    return [child for child in found if child is not None]
+
+
+def same_process(acc, other):
+    # Read from the reference itself: nothing is asked of the process it names.
+    return acc.app.bus_name == other.app.bus_name
 
 
 def descendants(acc, depth=3):
-    """Widgets below a window, a few levels deep: the web view's page is not walked."""
+    """Widgets below a window, a few levels deep, in the program's own process: the page that the
+    view embeds from the page's process is not walked."""
     for child in children(acc):
+        if not same_process(child, acc):
+            continue
         yield child
         if depth > 1 and child.getRoleName() in ("panel", "scroll pane", "filler"):
             yield from descendants(child, depth - 1)
@@ -137,6 +159,12 @@ class Screen:
     def canvas(self, window):
         client = children(window)[0]
         return next(c for c in children(client) if c.getRoleName() == "filler")
+
+    def view(self, window):
+        """The HTML view: the filler beside the drawn controls that embeds the page."""
+        client = children(window)[0]
+        canvas = self.canvas(window)
+        return next(c for c in children(client) if c.getRoleName() == "filler" and c.path != canvas.path)
 
     def named(self, window, role, name):
         for acc in descendants(window):
@@ -214,6 +242,102 @@ def differing_share(a, b):
     return differing / max(pixels, 1)
 
 
+def page_processes(pid):
+    """The page processes started by the program: WebKit's web processes among its descendants."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            parents[int(entry)] = int(stat.rsplit(")", 1)[1].split()[1])
+    found, frontier = [], {pid}
+    while frontier:
+        frontier = {child for child, parent in parents.items() if parent in frontier}
+        for child in frontier:
+            try:
+                with open(f"/proc/{child}/comm") as f:
+                    if f.read().startswith("WebKitWebProces"):
+                        found.append(child)
+            except OSError:
+                pass
+    return found
+
+
+def embedded(view):
+    """What the view offers a screen reader of its page: [] when nothing is embedded, else the
+    page's root, which must answer (a reference to a process that has gone raises GLib.Error)."""
+    view.clear_cache()
+    roots = children(view)
+    for root in roots:
+        root.getRoleName()
+    return roots
+
+
+def page_text(view):
+    """The page's heading and first paragraph as the view embeds them now, or None while the
+    page's process has not embedded them yet (an object that goes away is fetched again later)."""
+    try:
+        found = {}
+
+        def walk(acc, depth):
+            role = acc.getRoleName()
+            if role == "heading" and "heading" not in found:
+                found["heading"] = acc.name
+            elif role == "paragraph" and "paragraph" not in found:
+                found["paragraph"] = acc.queryText().getText(0, -1)
+            if depth > 0:
+                for child in children(acc):
+                    walk(child, depth - 1)
+
+        for root in embedded(view):
+            walk(root, 6)
+        return found if len(found) == 2 else None
+    except GLib.Error:
+        return None
+
+
+def test_page_content(binary, host):
+    browser = driver.Browser(binary)
+    try:
+        screen = Screen(browser.proc.pid)
+        window = browser.wait_window("Velmora")
+        driver.enter_address(window, f"http://{host}/one.html")
+        window = browser.wait_window("Velmora  -  First page")
+        view = screen.view(screen.window("Velmora  -  First page"))
+        first = driver.wait_for("the first page's process embedded in the view", lambda: embedded(view) or None)[0]
+
+        # The page's process ends, as in a crash. Once the program has seen that (it says so in its
+        # log), the view must not offer a reference to the ended process any more.
+        processes = page_processes(browser.proc.pid)
+        if not processes:
+            raise driver.Failure("no page process found below the program")
+        for pid in processes:
+            os.kill(pid, signal.SIGKILL)
+        driver.wait_for("the program to see its page's process end",
+                        lambda: "the page's web process has ended" in browser.log())
+        try:
+            embedded(screen.view(screen.window("Velmora  -  First page")))
+        except GLib.Error as e:
+            raise driver.Failure(f"the view still offers its ended page: {e.message}")
+
+        # Another site, in a new page process: its content is read through the view.
+        other = host.replace("127.0.0.1", "localhost")
+        driver.enter_address(window, f"http://{other}/article.html")
+        browser.wait_window("Velmora  -  Article")
+        view = screen.view(screen.window("Velmora  -  Article"))
+        text = driver.wait_for("the article's heading and paragraph over the accessibility bus",
+                               lambda: page_text(view))
+        if text != {"heading": "Rivers of the north", "paragraph": "The Velm runs cold and clear."}:
+            raise driver.Failure(f"the view reads {text}")
+        if embedded(view)[0].app.bus_name == first.app.bus_name:
+            raise driver.Failure("the article was read from the ended page's process")
+    finally:
+        browser.close()
+
+
 def test(binary):
     with tempfile.TemporaryDirectory() as home, driver.http_server(PAGES) as host:
         env = {"HOME": home, "XDG_CONFIG_HOME": f"{home}/config", "XDG_DATA_HOME": f"{home}/data",
@@ -282,6 +406,8 @@ def test(binary):
             check_labelled(info, "text", INFO_LABELLED)
         finally:
             browser.close()
+
+        test_page_content(binary, host)
 
 
 if __name__ == "__main__":

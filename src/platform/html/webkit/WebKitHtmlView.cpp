@@ -9,6 +9,7 @@
 #include "platform/html/DownloadNames.h"
 #include "platform/html/webkit/DownloadSaver.h"
 #include "platform/html/webkit/OwnPages.h"
+#include "platform/html/webkit/PageAccessible.h"
 #include "platform/html/webkit/WebContext.h"
 #include "platform/html/webkit/page/PageMessages.h"
 #include "platform/log/Log.h"
@@ -137,7 +138,8 @@ struct WebKitHtmlView::Signals {
     return static_cast<WebKitHtmlView*>(data)->scriptDialog(dialog);
   }
 
-  static void webProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  static void webProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+    forgetEndedPageAccessible(view);
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the view replaced it itself
     static_cast<WebKitHtmlView*>(data)->webProcessGone();
   }
