@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace velmora::gtk {
@@ -59,9 +60,19 @@ TEST(GlibEventLoopTimers, TimersOfOneIntervalTickInOnePassAndStayInStep) {
     if (stallOnce && saw.size() == 1) g_usleep((kIntervalMs + 50) * 1000);
     if (firstSaw.size() >= kRounds && secondSaw.size() >= kRounds) loop.quit();
   };
-  loop.startTimer(kIntervalMs, [&] { tick(firstSaw, false); });
-  g_usleep(2000);
-  loop.startTimer(kIntervalMs, [&] { tick(secondSaw, true); });
+  // "A moment apart" means within the twentieth of the interval that lets a nearly due tick go with
+  // the pass: the 2 ms asked for here. A busy machine can hold the test between the two starts for
+  // longer, and timers that far apart rightly tick in passes of their own; such a pair is started
+  // again (the loop has not run, so neither has ticked).
+  for (;;) {
+    const std::int64_t before = g_get_monotonic_time();
+    const auto first = loop.startTimer(kIntervalMs, [&] { tick(firstSaw, false); });
+    g_usleep(2000);
+    const auto second = loop.startTimer(kIntervalMs, [&] { tick(secondSaw, true); });
+    if (g_get_monotonic_time() - before < kIntervalMs * 1000 / 20) break;
+    loop.stopTimer(first);
+    loop.stopTimer(second);
+  }
   loop.run();
   ASSERT_GE(firstSaw.size(), static_cast<std::size_t>(kRounds));
   ASSERT_GE(secondSaw.size(), static_cast<std::size_t>(kRounds));
