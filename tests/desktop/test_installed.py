@@ -171,6 +171,10 @@ def test(build_dir, app_id):
             driver.wait_for("the program to end", lambda: not alive(pid))
             # Its page and network processes may still write into its home for a moment.
             driver.wait_for("the program's helper processes to end", lambda: not any(alive(p) for p in helpers))
+        except driver.Failure as e:
+            captions = [driver.Window(w).name() for w in
+                        driver.xdotool("search", "--onlyvisible", "--name", "^Velmora", check=False).split()]
+            raise driver.Failure(f"{e}\nwindows shown: {captions}\nthe program's output:\n{open(log_path).read()}")
         finally:
             if pid and alive(pid):
                 os.kill(pid, signal.SIGKILL)

@@ -16,7 +16,10 @@ import tempfile
 import threading
 import time
 
-WATCHDOG_SECONDS = 60
+# A guard against a hang, not a limit on speed (the benchmarks measure that): every wait ends as soon
+# as what it waits for happens. It is far above the slowest step seen: with both cores kept busy by
+# other jobs, the installed program took up to a minute from its launch to its first page.
+WATCHDOG_SECONDS = 300
 TWIPS_PER_PIXEL = 15
 
 
