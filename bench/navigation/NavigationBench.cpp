@@ -61,7 +61,7 @@ class VelmoraSubject {
     services_.makeHtmlView = [](velmora::forms::Form& form, const std::string& name) {
       return std::make_unique<velmora::html::WebKitHtmlView>(form, name);
     };
-    services_.makeSoundPlayer = [] { return std::make_unique<velmora::sound::RecordingSoundPlayer>(); };
+    services_.makeSoundPlayer = [](velmora::forms::Form&, const std::string&) { return std::make_unique<velmora::sound::RecordingSoundPlayer>(); };
     windows_.velmora->setVisible(true);
   }
   ~VelmoraSubject() { windows_.velmora.unload(); }

@@ -55,7 +55,9 @@ bool sendOnce(const std::string& server, double* wall, double* cpu) {
   registry::Registry registry{std::make_shared<registry::MemoryStore>()};
   shell::RecordingShell shell;
   Services services(registry, shell);
-  services.makeTcpSocket = [&app](const std::string& name) { return std::make_unique<net::GioTcpSocket>(app, name); };
+  services.makeTcpSocket = [](forms::Form& form, const std::string& name) {
+    return std::make_unique<net::GioTcpSocket>(form.app(), name);
+  };
   forms::FormInstance<mail::mailfenster> mail(app, [&] { return std::make_unique<mail::mailfenster>(app, services); });
   mail->Show();
   mail->Text1.userEdited(server);

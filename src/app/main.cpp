@@ -60,10 +60,13 @@ int main(int argc, char** argv) {
   services.makeHtmlView = [](forms::Form& form, const std::string& name) {
     return std::make_unique<html::WebKitHtmlView>(form, name);
   };
-  services.makeSoundPlayer = [helper = sound::HelperSoundPlayer::helperForThisProcess()] {
+  services.makeSoundPlayer = [helper = sound::HelperSoundPlayer::helperForThisProcess()](forms::Form&,
+                                                                                        const std::string&) {
     return std::make_unique<sound::HelperSoundPlayer>(helper);
   };
-  services.makeTcpSocket = [&app](const std::string& name) { return std::make_unique<net::GioTcpSocket>(app, name); };
+  services.makeTcpSocket = [](forms::Form& form, const std::string& name) {
+    return std::make_unique<net::GioTcpSocket>(form.app(), name);
+  };
 
   app::VelmoraApp windows(app, services);
   windows.start(commandLine.address);
