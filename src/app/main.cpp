@@ -13,16 +13,16 @@
 #include "app/CommandLine.h"
 #include "app/DesktopIdentity.h"
 #include "app/VelmoraApp.h"
-#include "platform/basic/LinkingTables.h"
 #include "platform/forms/Application.h"
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/gtk/GtkToolkit.h"
 #include "platform/html/webkit/WebContext.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/net/gio/GioTcpSocket.h"
+#include "platform/process/LinkingTables.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/gio/DesktopShell.h"
-#include "platform/sound/helper/HelperSoundPlayer.h"
+#include "platform/sound/helperclient/HelperSoundPlayer.h"
 
 int main(int argc, char** argv) {
   using namespace velmora;
@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
   app::VelmoraApp windows(app, services);
   windows.start(commandLine.address);
   // The C++ bindings' linking tables were read while the program started; their pages go back.
-  basic::releaseLinkingTables({"libgtkmm-3.0.so", "libgdkmm-3.0.so", "libatkmm-1.6.so", "libpangomm-1.4.so",
-                               "libgiomm-2.4.so", "libglibmm-2.4.so", "libcairomm-1.0.so", "libsigc-2.0.so"});
+  process::releaseLinkingTables({"libgtkmm-3.0.so", "libgdkmm-3.0.so", "libatkmm-1.6.so", "libpangomm-1.4.so",
+                                 "libgiomm-2.4.so", "libglibmm-2.4.so", "libcairomm-1.0.so", "libsigc-2.0.so"});
   loop.run();
   return 0;
 }

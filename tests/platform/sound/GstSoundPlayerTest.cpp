@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/gst/GstSoundPlayer.h"
+#include "platform/sound/helperprogram/GstSoundPlayer.h"
 #include "support/RunLoopUntil.h"
 #include "support/ScratchFolder.h"
 

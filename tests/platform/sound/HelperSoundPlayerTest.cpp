@@ -2,7 +2,7 @@
 // test program and GStreamer's fakesink with sync=true (VELMORA_AUDIO_SINK, inherited by the
 // helper), so that a sound takes its real time to play.
 
-#include "platform/sound/helper/HelperSoundPlayer.h"
+#include "platform/sound/helperclient/HelperSoundPlayer.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
