@@ -32,20 +32,6 @@ struct PageWatchdog::Signals {
     if (error) g_error_free(error);
     if (!cancelled) (*answered)();
   }
-
-  static gboolean graceDue(gpointer data) {
-    auto* self = static_cast<PageWatchdog*>(data);
-    self->graceSource_ = 0;
-    self->graceOver();
-    return G_SOURCE_REMOVE;
-  }
-
-  static gboolean replacementDue(gpointer data) {
-    auto* self = static_cast<PageWatchdog*>(data);
-    self->replaceSource_ = 0;
-    self->replacementDue();
-    return G_SOURCE_REMOVE;
-  }
 };
 
 PageWatchdog::PageWatchdog(WebKitWebView* view, GCancellable* cancellable, std::function<void()> replace)
@@ -56,8 +42,6 @@ PageWatchdog::PageWatchdog(WebKitWebView* view, GCancellable* cancellable, std::
 
 PageWatchdog::~PageWatchdog() {
   lifetime_.end();
-  for (unsigned source : {graceSource_, replaceSource_})
-    if (source) g_source_remove(source);
   g_signal_handler_disconnect(view_, responsivenessHandler_);
 }
 
@@ -84,7 +68,7 @@ void PageWatchdog::processEnded() {
 }
 
 void PageWatchdog::replaceSoon() {
-  if (!replaceSource_) replaceSource_ = g_idle_add(Signals::replacementDue, this);
+  replacement_.whenIdle(G_PRIORITY_DEFAULT_IDLE);
 }
 
 void PageWatchdog::replaceProcess() {
@@ -97,8 +81,7 @@ void PageWatchdog::replaceProcess() {
 
 void PageWatchdog::arm() {
   awaitingVerdict_ = false;
-  if (graceSource_) g_source_remove(graceSource_);
-  graceSource_ = g_timeout_add(kRequestGraceMs, Signals::graceDue, this);
+  grace_.after(kRequestGraceMs);
   // A question that only the web process's main thread answers, sent ahead of the load. A process
   // that is yet to start may take longer than the grace to answer; it is not judged by it.
   pingJudges_ = processRunning_;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/html/webkit/GuardedCallback.h"
+#include "platform/html/webkit/LoopCall.h"
 
 // Kept opaque here so that code which only holds the watchdog need not see WebKit's headers.
 struct _WebKitWebView;
@@ -64,8 +65,8 @@ class PageWatchdog {
   bool processRunning_ = false;  // a web process has started a load and has not ended since
   bool pingJudges_ = false;      // whether the latest ping tells a held process
   bool awaitingVerdict_ = false;  // waiting for WebKit to call the web process unresponsive
-  unsigned graceSource_ = 0;
-  unsigned replaceSource_ = 0;
+  LoopCall grace_{[this] { graceOver(); }};
+  LoopCall replacement_{[this] { replacementDue(); }};
 };
 
 }  // namespace velmora::html

@@ -88,20 +88,6 @@ struct WebKitHtmlView::Signals {
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the view replaced it itself
     static_cast<WebKitHtmlView*>(data)->webProcessGone();
   }
-
-  static gboolean titleGraceDue(gpointer data) {
-    auto* self = static_cast<WebKitHtmlView*>(data);
-    self->titleGrace_ = 0;
-    self->titleAnswered(self->documentSeq_, nullptr);
-    return G_SOURCE_REMOVE;
-  }
-
-  static gboolean deferredDue(gpointer data) {
-    auto* self = static_cast<WebKitHtmlView*>(data);
-    self->deferredSource_ = 0;
-    self->flushDeferred();
-    return G_SOURCE_REMOVE;
-  }
 };
 
 // Marks the time a command runs: WebKit may signal synchronously inside its calls, and page
@@ -147,8 +133,6 @@ WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name)
 // The units end after this, in the reverse of their order, and the widget last.
 WebKitHtmlView::~WebKitHtmlView() {
   lifetime_.end();
-  for (unsigned source : {deferredSource_, titleGrace_})
-    if (source) g_source_remove(source);
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -337,8 +321,7 @@ void WebKitHtmlView::loadFinished() {
           [this, document = documentSeq_](const std::string* title) { titleAnswered(document, title); }));
   // A page whose script keeps its process busy, or that waits in a dialog, answers no query: the
   // title WebKit last reported stands in after a short grace.
-  if (titleGrace_) g_source_remove(titleGrace_);
-  titleGrace_ = g_timeout_add(kTitleGraceMs, Signals::titleGraceDue, this);
+  titleGrace_.after(kTitleGraceMs);
 }
 
 void WebKitHtmlView::resetLoad() {
@@ -368,7 +351,7 @@ void WebKitHtmlView::titleAnswered(std::uint64_t document, const std::string* ti
   if (document != documentSeq_) return;  // a newer document has replaced the one asked about
   if (document == answeredDocument_) return;  // answered already, by the query or its grace
   answeredDocument_ = document;
-  if (titleGrace_) g_source_remove(std::exchange(titleGrace_, 0));
+  titleGrace_.cancel();
   if (title)
     title_ = boundedText(*title, kMaxTitleBytes);
   else if (const gchar* current = webkit_web_view_get_title(view_))
@@ -400,7 +383,7 @@ void WebKitHtmlView::deliver(PageEvent event) {
     return;
   }
   deferred_.push_back(event);
-  if (!deferredSource_) deferredSource_ = g_idle_add_full(G_PRIORITY_DEFAULT, Signals::deferredDue, this, nullptr);
+  flush_.whenIdle(G_PRIORITY_DEFAULT);
 }
 
 void WebKitHtmlView::flushDeferred() {

@@ -11,6 +11,7 @@
 #include "platform/html/webkit/DownloadHandOff.h"
 #include "platform/html/webkit/GuardedCallback.h"
 #include "platform/html/webkit/LinkMenu.h"
+#include "platform/html/webkit/LoopCall.h"
 #include "platform/html/webkit/PageWatchdog.h"
 #include "platform/html/webkit/ScriptDialogGate.h"
 
@@ -111,7 +112,7 @@ class WebKitHtmlView : public HtmlView {
   std::uint64_t documentSeq_ = 0;  // one per committed document; stale title answers are dropped
   bool navigationUnreported_ = false;  // committed, but NavigateComplete2 waits for the title
   std::uint64_t answeredDocument_ = 0;  // the last document whose title query has been answered
-  unsigned titleGrace_ = 0;
+  LoopCall titleGrace_{[this] { titleAnswered(documentSeq_, nullptr); }};
   std::string startedUri_;  // what the current load asked for when it started
   bool failed_ = false;
   std::string failedUri_;
@@ -126,7 +127,7 @@ class WebKitHtmlView : public HtmlView {
   // Page events that WebKit signalled while a command was running wait here for the loop.
   int commandDepth_ = 0;
   std::deque<PageEvent> deferred_;
-  unsigned deferredSource_ = 0;
+  LoopCall flush_{[this] { flushDeferred(); }};
 
   ScriptDialogGate dialogs_;
   PageWatchdog watchdog_;
