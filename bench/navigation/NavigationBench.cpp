@@ -20,6 +20,7 @@
 
 #include <gtkmm/main.h>
 
+#include "common/Median.h"
 #include "app/VelmoraApp.h"
 #include "platform/forms/Application.h"
 #include "platform/gtk/GlibEventLoop.h"
@@ -61,7 +62,7 @@ class VelmoraSubject {
     services_.makeHtmlView = [](velmora::forms::Form& form, const std::string& name) {
       return std::make_unique<velmora::html::WebKitHtmlView>(form, name);
     };
-    services_.makeSoundPlayer = [] { return std::make_unique<velmora::sound::RecordingSoundPlayer>(); };
+    services_.makeSoundPlayer = [](velmora::forms::Form&, const std::string&) { return std::make_unique<velmora::sound::RecordingSoundPlayer>(); };
     windows_.velmora->setVisible(true);
   }
   ~VelmoraSubject() { windows_.velmora.unload(); }
@@ -115,11 +116,8 @@ class BareSubject {
   bool finished_ = false;
 };
 
-double medianMs(std::vector<Clock> samples) {
-  std::sort(samples.begin(), samples.end());
-  const std::size_t n = samples.size();
-  const double mid = n % 2 ? double(samples[n / 2]) : (double(samples[n / 2 - 1]) + double(samples[n / 2])) / 2;
-  return mid / 1000.0;
+double medianMs(const std::vector<Clock>& samples) {
+  return velmora::bench::median(std::vector<double>(samples.begin(), samples.end())) / 1000.0;
 }
 
 void report(const char* what, const std::vector<Clock>& velmora, const char* reference,

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Median.h"
 #include "mail/MessageText.h"
 #include "mail/mailfenster.h"
 #include "platform/forms/Application.h"
@@ -30,6 +31,8 @@
 #include "support/smtp/ServerProcess.h"
 
 namespace {
+
+using velmora::bench::median;
 
 using namespace velmora;
 using Clock = std::chrono::steady_clock;
@@ -55,7 +58,9 @@ bool sendOnce(const std::string& server, double* wall, double* cpu) {
   registry::Registry registry{std::make_shared<registry::MemoryStore>()};
   shell::RecordingShell shell;
   Services services(registry, shell);
-  services.makeTcpSocket = [&app](const std::string& name) { return std::make_unique<net::GioTcpSocket>(app, name); };
+  services.makeTcpSocket = [](forms::Form& form, const std::string& name) {
+    return std::make_unique<net::GioTcpSocket>(form.app(), name);
+  };
   forms::FormInstance<mail::mailfenster> mail(app, [&] { return std::make_unique<mail::mailfenster>(app, services); });
   mail->Show();
   mail->Text1.userEdited(server);
@@ -83,11 +88,6 @@ double curlOnce(int port, const std::string& file, bool* ok) {
   waitpid(pid, &status, 0);
   *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return seconds(Clock::now() - t0);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

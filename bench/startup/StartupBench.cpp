@@ -42,9 +42,12 @@
 #include <utility>
 #include <vector>
 
+#include "common/Median.h"
 #include "ProcessTree.h"
 
 namespace {
+
+using velmora::bench::median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -188,42 +191,34 @@ void waitForName(Display* d, Window w, const std::string& name) {
 
 void settle() { usleep(3 * 1000 * 1000); }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return std::nan("");
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// The browser's address box, in pixels from the main window's top left.
-constexpr int kAddressBoxX = 30, kAddressBoxY = 51;
-
-void xdotool(const std::vector<std::string>& args) {
+// Runs a helper program and waits for it; the run is abandoned when it fails.
+void run(const std::vector<std::string>& args) {
   const pid_t pid = fork();
   if (pid == 0) {
-    std::vector<char*> argv{const_cast<char*>("xdotool")};
+    std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execvp("xdotool", argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "xdotool failed\n");
+    std::fprintf(stderr, "%s failed\n", args[0].c_str());
     abandonRun();
   }
 }
 
-// Types the address into the browser's address box and confirms it with Enter, as a user does.
+// Types the address into the browser's address box and confirms it with Enter, as a user does, by
+// way of the end-to-end driver, which knows where the box is.
 void enterAddress(Window mainWindow, const std::string& address) {
   const std::string window = std::to_string(mainWindow);
   // Raised first: the reference's window may lie over the address box.
-  xdotool({"windowraise", window, "mousemove", "--window", window, std::to_string(kAddressBoxX),
-           std::to_string(kAddressBoxY), "click", "1", "key", "ctrl+a"});
-  // "type" takes every argument after it as text.
-  xdotool({"type", "--delay", "1", address});
-  xdotool({"key", "Return"});
+  run({"xdotool", "windowraise", window});
+  run({"/usr/bin/python3", "-c",
+       "import sys; sys.path.insert(0, sys.argv[1]); import driver; "
+       "driver.enter_address(driver.Window(sys.argv[2]), sys.argv[3])",
+       VELMORA_E2E_DRIVER_FOLDER, window, address});
 }
 
 struct StartFigures {

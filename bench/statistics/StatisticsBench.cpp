@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Median.h"
 #include "mainwindow/OnlineStatistics.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
@@ -20,6 +21,8 @@
 #include "platform/registry/Registry.h"
 
 namespace {
+
+using velmora::bench::median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -46,11 +49,6 @@ double perCall(F&& f, int count) {
   const auto start = Clock::now();
   for (int i = 0; i < count; ++i) f();
   return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / count;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ namespace velmora::about {
 class frmAbout : public forms::Form {
  public:
   frmAbout(forms::Application& app, const Services& services, BackgroundChooser& backgrounds);
+  // The bundle is kept by reference, so it cannot be a temporary.
+  frmAbout(forms::Application& app, Services&& services, BackgroundChooser& backgrounds) = delete;
 
   // Members are declared from the bottom of the stacking order upwards; a panel's controls follow
   // their panel, so they lie above it and below whatever lies above the panel.

@@ -2,16 +2,16 @@
 
 namespace velmora::app {
 
-DownloadFeedback::DownloadFeedback(forms::Application& app, forms::Form& window, html::HtmlView& view)
-    : app_(app), window_(window), view_(view) {}
+DownloadFeedback::DownloadFeedback(forms::Application& app, mainwindow::WindowCaption& caption)
+    : app_(app), caption_(caption) {}
 
-std::string DownloadFeedback::progressCaption(const html::DownloadReport& report) {
-  std::string caption = "Velmora  -  Herunterladen: " + report.name;
+std::string DownloadFeedback::progressText(const html::DownloadReport& report) {
+  std::string text = "Herunterladen: " + report.name;
   if (report.totalBytes > 0)
-    caption += "  " + std::to_string(report.receivedBytes * 100 / report.totalBytes) + " %";
+    text += "  " + std::to_string(report.receivedBytes * 100 / report.totalBytes) + " %";
   else
-    caption += "  " + std::to_string(report.receivedBytes / 1024) + " kB";
-  return caption;
+    text += "  " + std::to_string(report.receivedBytes / 1024) + " kB";
+  return text;
 }
 
 std::string DownloadFeedback::endMessage(const html::DownloadReport& report) {
@@ -28,29 +28,15 @@ void DownloadFeedback::report(const html::DownloadReport& report) {
     case State::Started:
     case State::Progressed:
       running_.insert(report.id);
-      showProgress(report);
+      caption_.showDownload(progressText(report));
       break;
     case State::Finished:
     case State::Failed:
       running_.erase(report.id);
-      if (running_.empty()) restoreCaption();
+      if (running_.empty()) caption_.endDownloads();
       app_.MsgBox(endMessage(report));
       break;
   }
-}
-
-void DownloadFeedback::showProgress(const html::DownloadReport& report) {
-  // While a page loads, the caption is the loading page's.
-  if (view_.Busy()) return;
-  if (written_.empty() || window_.Caption() != written_) before_ = window_.Caption();
-  written_ = progressCaption(report);
-  window_.setCaption(written_);
-}
-
-void DownloadFeedback::restoreCaption() {
-  // Only a caption this unit wrote is taken back; anything written since stays.
-  if (!written_.empty() && window_.Caption() == written_) window_.setCaption(before_);
-  written_.clear();
 }
 
 }  // namespace velmora::app

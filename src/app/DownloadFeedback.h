@@ -4,34 +4,29 @@
 #include <set>
 #include <string>
 
+#include "mainwindow/WindowCaption.h"
 #include "platform/forms/Application.h"
-#include "platform/forms/Form.h"
 #include "platform/html/HtmlView.h"
 
 namespace velmora::app {
 
-// Shows the view's downloads to the user in the main window's own way: while a download runs and
-// no page is loading, the window's caption tells how far it has come; when it ends, a message box
-// says where the file went or why it failed, and the caption is what it was before.
+// Shows the view's downloads to the user in the main window's own way: the window's caption tells
+// how far a running download has come; when it ends, a message box says where the file went or
+// why it failed, and once none runs the caption is the page's again.
 class DownloadFeedback {
  public:
-  DownloadFeedback(forms::Application& app, forms::Form& window, html::HtmlView& view);
+  DownloadFeedback(forms::Application& app, mainwindow::WindowCaption& caption);
 
   void report(const html::DownloadReport& report);
 
-  static std::string progressCaption(const html::DownloadReport& report);
+  // What the caption tells of a running download, after the application title.
+  static std::string progressText(const html::DownloadReport& report);
   static std::string endMessage(const html::DownloadReport& report);
 
  private:
-  void showProgress(const html::DownloadReport& report);
-  void restoreCaption();
-
   forms::Application& app_;
-  forms::Form& window_;
-  html::HtmlView& view_;
+  mainwindow::WindowCaption& caption_;
   std::set<std::uint64_t> running_;
-  std::string before_;   // the caption before this unit wrote its first one
-  std::string written_;  // the caption this unit wrote last; empty when it has written none
 };
 
 }  // namespace velmora::app

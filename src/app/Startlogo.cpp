@@ -10,7 +10,7 @@ Startlogo::Startlogo(Application& app, const Services& services, std::function<v
     : Form(app, "Startlogo"),
       Timer1(*this, "Timer1", 1, true),
       Label1(*this, "Label1"),
-      mp1(services.makeSoundPlayer()),
+      mp1(services.makeSoundPlayer(*this, "mp1")),
       showMainWindow_(std::move(showMainWindow)) {
   setCaption("");
   setBorderStyle(BorderStyle::None);

@@ -50,7 +50,7 @@ void VelmoraApp::showBackground(int n) { velmora->showBackground(n); }
 
 void VelmoraApp::watchPageExtras(forms::Application& app, mainwindow::Velmora& window) {
   html::HtmlView& view = *window.WebBrowser1;
-  downloadFeedback_ = std::make_unique<DownloadFeedback>(app, window, view);
+  downloadFeedback_ = std::make_unique<DownloadFeedback>(app, window.windowCaption);
   view.onDownload = [feedback = downloadFeedback_.get()](const html::DownloadReport& report) {
     feedback->report(report);
   };

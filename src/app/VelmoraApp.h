@@ -29,6 +29,8 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
 
  public:
   VelmoraApp(forms::Application& app, const Services& services);
+  // The bundle is kept by reference: a temporary one would be gone before the first window is made.
+  VelmoraApp(forms::Application& app, Services&& services) = delete;
 
   // Starts the application: the splash window is the startup window. An address, when given,
   // opens right after the hand-over to the main window, as if typed into its address box and "go"

@@ -13,16 +13,16 @@
 #include "app/CommandLine.h"
 #include "app/DesktopIdentity.h"
 #include "app/VelmoraApp.h"
-#include "platform/basic/LinkingTables.h"
 #include "platform/forms/Application.h"
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/gtk/GtkToolkit.h"
 #include "platform/html/webkit/WebContext.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/net/gio/GioTcpSocket.h"
+#include "platform/process/LinkingTables.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/gio/DesktopShell.h"
-#include "platform/sound/helper/HelperSoundPlayer.h"
+#include "platform/sound/helperclient/HelperSoundPlayer.h"
 
 int main(int argc, char** argv) {
   using namespace velmora;
@@ -60,16 +60,19 @@ int main(int argc, char** argv) {
   services.makeHtmlView = [](forms::Form& form, const std::string& name) {
     return std::make_unique<html::WebKitHtmlView>(form, name);
   };
-  services.makeSoundPlayer = [helper = sound::HelperSoundPlayer::helperForThisProcess()] {
+  services.makeSoundPlayer = [helper = sound::HelperSoundPlayer::helperForThisProcess()](forms::Form&,
+                                                                                        const std::string&) {
     return std::make_unique<sound::HelperSoundPlayer>(helper);
   };
-  services.makeTcpSocket = [&app](const std::string& name) { return std::make_unique<net::GioTcpSocket>(app, name); };
+  services.makeTcpSocket = [](forms::Form& form, const std::string& name) {
+    return std::make_unique<net::GioTcpSocket>(form.app(), name);
+  };
 
   app::VelmoraApp windows(app, services);
   windows.start(commandLine.address);
   // The C++ bindings' linking tables were read while the program started; their pages go back.
-  basic::releaseLinkingTables({"libgtkmm-3.0.so", "libgdkmm-3.0.so", "libatkmm-1.6.so", "libpangomm-1.4.so",
-                               "libgiomm-2.4.so", "libglibmm-2.4.so", "libcairomm-1.0.so", "libsigc-2.0.so"});
+  process::releaseLinkingTables({"libgtkmm-3.0.so", "libgdkmm-3.0.so", "libatkmm-1.6.so", "libpangomm-1.4.so",
+                                 "libgiomm-2.4.so", "libglibmm-2.4.so", "libcairomm-1.0.so", "libsigc-2.0.so"});
   loop.run();
   return 0;
 }

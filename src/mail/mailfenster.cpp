@@ -60,7 +60,7 @@ mailfenster::mailfenster(Application& app, const Services& services)
       Text8(*this, "Text8", &Frame3),
       Timer1(*this, "Timer1", 0, true),
       Label7(*this, "Label7"),
-      Winsock1(services.makeTcpSocket("Winsock1")),
+      Winsock1(services.makeTcpSocket(*this, "Winsock1")),
       smtp(SmtpDialogue::Controls{*this, *Winsock1, Timer1, ProgressBar1, Label7, TimeoutSeconds}) {
   setCaption("Velmora Mailplugin");
   setBorderStyle(BorderStyle::FixedToolWindow);

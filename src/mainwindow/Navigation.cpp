@@ -24,8 +24,6 @@ void Velmora::connectNavigation() {
   timTimer.onTimer = [this] { timTimer_Timer(); };
 }
 
-void Velmora::showPageTitleInCaption() { setCaption(kCaptionPrefix + WebBrowser1->LocationName()); }
-
 // --- commands; a view operation or count update that fails ends the handler at that step ---
 
 void Velmora::Command1_Click() {
@@ -61,7 +59,7 @@ void Velmora::stopb_MouseUp() { WebBrowser1->Stop(); }
 
 void Velmora::stopb_Click() {
   timTimer.setEnabled(false);
-  showPageTitleInCaption();
+  windowCaption.showPageTitle(WebBrowser1->LocationName());
 }
 
 void Velmora::startseite_MouseUp() {
@@ -88,7 +86,7 @@ void Velmora::WebBrowser1_NavigateComplete2() {
   backCount += 1;
 }
 
-void Velmora::WebBrowser1_DocumentComplete() { showPageTitleInCaption(); }
+void Velmora::WebBrowser1_DocumentComplete() { windowCaption.showPageTitle(WebBrowser1->LocationName()); }
 
 // --- timers ---
 
@@ -103,9 +101,9 @@ void Velmora::Timer1_Timer() {
 void Velmora::timTimer_Timer() {
   if (!WebBrowser1->Busy()) {
     timTimer.setEnabled(false);
-    showPageTitleInCaption();
+    windowCaption.showPageTitle(WebBrowser1->LocationName());
   } else {
-    setCaption("Loading Site...");
+    windowCaption.showLoading();
   }
 }
 

@@ -62,6 +62,7 @@ Velmora::Velmora(Application& app, const Services& services, MainWindowLinks& li
       Timer3(*this, "Timer3", 0, true),
       timTimer(*this, "timTimer", 5, false),
       statistics(Text2, Text3, Text4, Text5, services.registry),
+      windowCaption(*this, [this] { return WebBrowser1->Busy(); }),
       links_(links) {
   initialiseControls();
   connectPictureButtons();

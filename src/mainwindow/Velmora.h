@@ -6,6 +6,7 @@
 
 #include "mainwindow/MainWindowLinks.h"
 #include "mainwindow/OnlineStatistics.h"
+#include "mainwindow/WindowCaption.h"
 #include "platform/Services.h"
 #include "platform/basic/Int16.h"
 #include "platform/forms/CommandButton.h"
@@ -19,7 +20,6 @@ namespace velmora::mainwindow {
 
 // The search site, written without scheme: the same text is navigated to and put into the address box.
 inline constexpr const char* kSearchSite = "duckduckgo.com";
-inline constexpr const char* kCaptionPrefix = "Velmora  -  ";
 
 // The main browser window: a frame of picture buttons, the address box, the statistics readout, the
 // logo and five background skins around the HTML view. Its code is split by concern: this file's
@@ -59,6 +59,8 @@ class Velmora : public forms::Form {
   // The statistics readout in Text2 to Text5, sampled by Timer3 and reset by Command2; it holds the
   // readout's state variables.
   OnlineStatistics statistics;
+  // What the caption shows: the page's title, the busy indicator, a download's progress.
+  WindowCaption windowCaption;
 
   // State, all 0 when the window is created.
   basic::Int16 closeTicks;
@@ -105,7 +107,6 @@ class Velmora : public forms::Form {
   void initialiseControls();
   void connectPictureButtons();
   void connectNavigation();
-  void showPageTitleInCaption();
 
   MainWindowLinks& links_;
 };

@@ -13,15 +13,20 @@
 
 namespace velmora {
 
+// Makes a component that a window owns: given the window and the component's name, it takes the
+// rest (the application, the loop) from the window, so that it holds nothing of its maker's.
+template <class Component>
+using ComponentFactory = std::function<std::unique_ptr<Component>(forms::Form& owner, const std::string& name)>;
+
 // The platform components that windows own or call, made by main.cpp from the real ones and by
 // tests from fakes. The registry and the shell belong to whoever makes the bundle and must outlive
 // every window that uses it; the factories make components that the window owns.
 struct Services {
   Services(registry::Registry& registry, shell::Shell& shell) : registry(registry), shell(shell) {}
 
-  std::function<std::unique_ptr<html::HtmlView>(forms::Form& form, const std::string& name)> makeHtmlView;
-  std::function<std::unique_ptr<sound::SoundPlayer>()> makeSoundPlayer;
-  std::function<std::unique_ptr<net::TcpSocket>(const std::string& name)> makeTcpSocket;
+  ComponentFactory<html::HtmlView> makeHtmlView;
+  ComponentFactory<sound::SoundPlayer> makeSoundPlayer;
+  ComponentFactory<net::TcpSocket> makeTcpSocket;
   registry::Registry& registry;
   shell::Shell& shell;
 };

@@ -43,7 +43,7 @@ class AboutWindowGtk : public ::testing::Test {
     services.makeHtmlView = [](forms::Form& form, const std::string& name) {
       return std::make_unique<html::WebKitHtmlView>(form, name);
     };
-    services.makeSoundPlayer = [] { return std::make_unique<sound::RecordingSoundPlayer>(); };
+    services.makeSoundPlayer = [](forms::Form&, const std::string&) { return std::make_unique<sound::RecordingSoundPlayer>(); };
   }
   ~AboutWindowGtk() override {
     windows.aboutWindow.unload();

@@ -18,7 +18,7 @@
 #include "platform/registry/SystemInfoFolder.h"
 #include "platform/registry/SystemInfoProgram.h"
 #include "platform/shell/RecordingShell.h"
-#include "platform/shell/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/Harness.h"
 
 namespace velmora::about {

@@ -67,7 +67,7 @@ TEST(DownloadFeedbackTexts, ProgressWithoutAKnownSizeCountsKilobytes) {
   html::DownloadReport report;
   report.name = "strom.bin";
   report.receivedBytes = 3 * 1024 * 1024;
-  EXPECT_EQ(DownloadFeedback::progressCaption(report), "Velmora  -  Herunterladen: strom.bin  3072 kB");
+  EXPECT_EQ(DownloadFeedback::progressText(report), "Herunterladen: strom.bin  3072 kB");
   report.state = html::DownloadReport::State::Failed;
   report.name.clear();
   report.reason = "cannot write into /x";

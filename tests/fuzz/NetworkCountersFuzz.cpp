@@ -27,6 +27,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "platform/registry/DialUpStatData.h"
 #include "platform/registry/NetworkCounters.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -34,25 +35,8 @@ namespace fs = std::filesystem;
 using namespace velmora::registry;
 
 // The folder this process writes its machine into; removed when the process ends.
-class ScratchRoot {
- public:
-  ScratchRoot() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-fuzz-net-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchRoot() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 const fs::path& root() {
-  static const ScratchRoot made;
+  static const velmora::testing::ScratchFolder made;
   return made.path();
 }
 

@@ -71,7 +71,7 @@ struct Session {
   explicit Session(std::vector<std::string>* transcript = nullptr) {
     app.setMessageBoxHandler([this](const std::string&, const std::string& m) { messageBoxes.push_back(m); });
     app.setExitHandler([this] { ++endCalls; });
-    services.makeTcpSocket = [this, transcript](const std::string& name) -> std::unique_ptr<net::TcpSocket> {
+    services.makeTcpSocket = [this, transcript](forms::Form&, const std::string& name) -> std::unique_ptr<net::TcpSocket> {
       if (transcript) return std::make_unique<TappedSocket>(app, name, *transcript);
       return std::make_unique<net::GioTcpSocket>(app, name);
     };

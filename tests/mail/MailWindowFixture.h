@@ -158,7 +158,7 @@ class MailWindowTest : public ::testing::Test {
     app.setMessageBoxHandler([this](const std::string& t, const std::string& m) { messageBoxes.push_back(t + "|" + m); });
     app.setExitHandler([this] { ++endCalls; });
     server.script = standardDialogue();
-    services.makeTcpSocket = [this](const std::string& name) {
+    services.makeTcpSocket = [this](forms::Form&, const std::string& name) {
       auto s = std::make_unique<ObservedSocket>(app, name);
       sockets.push_back(s.get());
       return s;

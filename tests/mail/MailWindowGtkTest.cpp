@@ -21,7 +21,7 @@ namespace {
 class MailWindowGtk : public testing::GtkFormTest {
  protected:
   MailWindowGtk() {
-    services.makeTcpSocket = [this](const std::string& name) {
+    services.makeTcpSocket = [this](forms::Form&, const std::string& name) {
       return std::make_unique<net::ScriptedTcpSocket>(app, name);
     };
   }

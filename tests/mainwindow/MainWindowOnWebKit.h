@@ -30,7 +30,7 @@ class MainWindowOnWebKit : public ::testing::Test {
     services.makeHtmlView = [](forms::Form& form, const std::string& name) {
       return std::make_unique<html::WebKitHtmlView>(form, name);
     };
-    services.makeSoundPlayer = [] { return std::make_unique<sound::RecordingSoundPlayer>(); };
+    services.makeSoundPlayer = [](forms::Form&, const std::string&) { return std::make_unique<sound::RecordingSoundPlayer>(); };
   }
 
   Velmora& w() { return *windows.velmora; }

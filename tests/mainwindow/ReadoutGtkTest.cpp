@@ -29,7 +29,7 @@ class ReadoutGtk : public ::testing::Test {
     services.makeHtmlView = [this](forms::Form& form, const std::string& name) {
       return std::make_unique<html::ScriptedHtmlView>(form, name, loop);
     };
-    services.makeSoundPlayer = [] { return std::make_unique<sound::RecordingSoundPlayer>(); };
+    services.makeSoundPlayer = [](forms::Form&, const std::string&) { return std::make_unique<sound::RecordingSoundPlayer>(); };
     counters(5000, 700, 56000);
     windows.velmora->setVisible(true);
   }

@@ -7,29 +7,17 @@
 #include <gtkmm/main.h>
 #include <stdlib.h>
 
-#include <filesystem>
-#include <string>
-
 #include "platform/html/webkit/WebContext.h"
+#include "support/ScratchFolder.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  std::string home = (std::filesystem::temp_directory_path() / "velmora-gtk-tests-XXXXXX").string();
-  if (!mkdtemp(home.data())) return 1;
-  setenv("HOME", home.c_str(), 1);
-  for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
-    const std::string folder = home + "/" + variable;
-    std::filesystem::create_directory(folder);
-    setenv(variable, folder.c_str(), 1);
-  }
-  int result = 0;
-  {
-    Gtk::Main kit(argc, argv);
-    velmora::html::configureWebContext(
-        velmora::html::WebContextOptions{.ephemeral = true, .pageExtensionFolder = VELMORA_PAGE_EXTENSION_FOLDER});
-    result = RUN_ALL_TESTS();
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
-  return result;
+  const velmora::testing::ScratchFolder home;
+  setenv("HOME", home.path().c_str(), 1);
+  for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+    setenv(variable, home.folder(variable).c_str(), 1);
+  Gtk::Main kit(argc, argv);
+  velmora::html::configureWebContext(
+      velmora::html::WebContextOptions{.ephemeral = true, .pageExtensionFolder = VELMORA_PAGE_EXTENSION_FOLDER});
+  return RUN_ALL_TESTS();
 }

@@ -38,7 +38,7 @@ struct Harness {
     app.setMessageBoxHandler([this](const std::string& t, const std::string& m) { messageBoxes.push_back(t + "|" + m); });
     app.setExitHandler([this] { ++endCalls; });
     app.setScreenSizePixels(1024, 768);
-    services.makeSoundPlayer = [this] {
+    services.makeSoundPlayer = [this](forms::Form&, const std::string&) {
       auto p = std::make_unique<sound::RecordingSoundPlayer>();
       soundPlayers.push_back(p.get());
       return p;
@@ -48,7 +48,7 @@ struct Harness {
       htmlViews.push_back(v.get());
       return v;
     };
-    services.makeTcpSocket = [this](const std::string& name) {
+    services.makeTcpSocket = [this](forms::Form&, const std::string& name) {
       auto s = std::make_unique<net::ScriptedTcpSocket>(app, name);
       tcpSockets.push_back(s.get());
       return s;

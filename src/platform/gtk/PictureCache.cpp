@@ -16,7 +16,7 @@
 #include <glibmm/error.h>
 
 #include "assets/Assets.h"
-#include "platform/basic/BackgroundThread.h"
+#include "platform/process/BackgroundThread.h"
 #include "platform/log/Log.h"
 
 namespace velmora::gtk {
@@ -57,7 +57,7 @@ void PictureCache::prefetch(const std::vector<std::string>& names) {
       promise.set_value(std::move(decoded));
     }
   };
-  prefetcher_ = basic::startBackgroundThread(
+  prefetcher_ = process::startBackgroundThread(
       [decodeAll = std::make_shared<decltype(decodeAll)>(std::move(decodeAll))] { (*decodeAll)(); });
   if (surfaceMaker_ == 0)
     surfaceMaker_ = g_timeout_add_full(

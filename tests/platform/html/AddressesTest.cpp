@@ -1,14 +1,12 @@
 // resolveAddress against the real file system (a temporary folder made by the test); nothing faked.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/basic/RuntimeError.h"
 #include "platform/html/Addresses.h"
+#include "support/ScratchFolder.h"
 
 namespace velmora::html {
 namespace {
@@ -17,16 +15,10 @@ namespace fs = std::filesystem;
 
 class AddressesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velmora-addresses-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    fs::create_directory(folder / "sub dir");
-    std::ofstream(folder / "sub dir" / "a b#%?\xC3\xA4.html") << "<html></html>";
-  }
-  void TearDown() override { fs::remove_all(folder); }
+  void SetUp() override { scratch.file("sub dir/a b#%?\xC3\xA4.html", "<html></html>"); }
 
-  fs::path folder;
+  testing::ScratchFolder scratch;
+  const fs::path folder = scratch.path();
 };
 
 struct Row {

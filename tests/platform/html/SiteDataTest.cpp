@@ -21,6 +21,7 @@
 #include "platform/html/WebProcesses.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "support/RunLoopUntil.h"
+#include "support/ScratchFolder.h"
 
 namespace velmora::html {
 namespace {
@@ -39,13 +40,9 @@ document.title = cookie + ' ' + stored;
 class SiteDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velmora-site-data-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    for (const char* folder : {"data", "cache", "config"}) fs::create_directory(root / folder);
+    for (const char* folder : {"data", "cache", "config"}) scratch.folder(folder);
     server.addPage("/memory", kMemoryPage);
   }
-  void TearDown() override { fs::remove_all(root); }
 
   // Runs the probe as a fresh process with this test's folders; returns what it printed.
   std::string runProbe(bool ephemeral) {
@@ -92,7 +89,8 @@ class SiteDataTest : public ::testing::Test {
 
   static bool isEmptyTree(const fs::path& folder) { return fs::is_empty(folder); }
 
-  fs::path root;
+  testing::ScratchFolder scratch;
+  const fs::path root = scratch.path();
   testing::LocalHttpServer server;
 };
 

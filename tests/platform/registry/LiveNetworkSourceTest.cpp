@@ -29,6 +29,7 @@
 #include "platform/registry/NetworkChanges.h"
 #include "platform/registry/NetworkCounters.h"
 #include "platform/registry/Registry.h"
+#include "support/ScratchFolder.h"
 
 namespace velmora::registry {
 namespace {
@@ -61,14 +62,9 @@ struct Route {
 class Machine {
  public:
   Machine() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-net-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
     fs::create_directories(proc() / "net");
     fs::create_directories(sys() / "class" / "net");
   }
-  ~Machine() { fs::remove_all(root_); }
-  Machine(const Machine&) = delete;
-  Machine& operator=(const Machine&) = delete;
 
   fs::path proc() const { return root_ / "proc"; }
   fs::path sys() const { return root_ / "sys"; }
@@ -131,7 +127,8 @@ class Machine {
 
  private:
   static void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
-  fs::path root_;
+  testing::ScratchFolder scratch_;
+  const fs::path root_ = scratch_.path();
 };
 
 // Interfaces as the kernel shows them.

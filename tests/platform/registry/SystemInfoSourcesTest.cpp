@@ -13,7 +13,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/SystemInfoFolder.h"
 #include "platform/registry/SystemInfoProgram.h"
-#include "platform/shell/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace velmora::registry {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "platform/shell/gio/DesktopShell.h"
 
 namespace velmora::shell {

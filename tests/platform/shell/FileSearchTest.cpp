@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/shell/FileSearch.h"
-#include "platform/shell/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace velmora::shell {
 namespace {

@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/gst/GstSoundPlayer.h"
+#include "platform/sound/helperprogram/GstSoundPlayer.h"
 #include "support/RunLoopUntil.h"
+#include "support/ScratchFolder.h"
 
 using velmora::testing::runLoopUntil;
 
@@ -180,14 +181,7 @@ struct TroubleCase {
 
 class SilentFailure : public GstSoundPlayerTest, public ::testing::WithParamInterface<TroubleCase> {
  protected:
-  void TearDown() override {
-    GstSoundPlayerTest::TearDown();
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
   std::string prepare(Trouble t) {
-    std::string pattern = (fs::temp_directory_path() / "velmora-sound-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
     switch (t) {
       case Trouble::MissingBareName:
         return "velmora-no-such-sound.wav";
@@ -207,7 +201,8 @@ class SilentFailure : public GstSoundPlayerTest, public ::testing::WithParamInte
     }
     return {};
   }
-  fs::path folder_;
+  testing::ScratchFolder scratch_;
+  const fs::path folder_ = scratch_.path();
 };
 
 TEST_P(SilentFailure, PlayReturnsAtOnceAndThePlayerEndsUpNotPlaying) {

@@ -2,7 +2,7 @@
 // test program and GStreamer's fakesink with sync=true (VELMORA_AUDIO_SINK, inherited by the
 // helper), so that a sound takes its real time to play.
 
-#include "platform/sound/helper/HelperSoundPlayer.h"
+#include "platform/sound/helperclient/HelperSoundPlayer.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/RunLoopUntil.h"
+#include "support/ScratchFolder.h"
 
 using velmora::testing::runLoopUntil;
 
@@ -99,9 +100,9 @@ TEST_F(HelperSoundPlayerTest, APlayerThatGoesEndsTheSoundItPlays) {
 // Whatever goes wrong, the player ends up not playing and says so in one line at most, even when
 // the program asks it to play again.
 TEST_F(HelperSoundPlayerTest, WhatCannotPlayIsSaidOnceAndNothingIsLeftPlaying) {
-  const fs::path folder = fs::temp_directory_path() / ("velmora-helper-sound-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  std::ofstream(folder / "not-a-sound.wav") << "this is text, not a sound";
+  const testing::ScratchFolder scratch;
+  const fs::path folder = scratch.path();
+  scratch.file("not-a-sound.wav", "this is text, not a sound");
   struct Case {
     const char* what;
     fs::path helper;
@@ -126,7 +127,6 @@ TEST_F(HelperSoundPlayerTest, WhatCannotPlayIsSaidOnceAndNothingIsLeftPlaying) {
     EXPECT_NE(err.find(c.said), std::string::npos) << c.what << ": " << err;
     EXPECT_EQ(lineCount(err), 1) << c.what << ": " << err;
   }
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -9,17 +9,12 @@
 #include <string>
 
 #include "platform/sound/SoundFileLocator.h"
+#include "support/ScratchFolder.h"
 
 namespace velmora::sound {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path makeTempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "velmora-locator-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 void touch(const fs::path& p) {
   fs::create_directories(p.parent_path());
@@ -41,16 +36,16 @@ class ResolutionOrder : public ::testing::TestWithParam<OrderCase> {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
-    working_ = makeTempFolder();
     fs::current_path(working_);
     name_ = "velmora-locator-" + std::to_string(getpid()) + ".wav";
   }
   void TearDown() override {
     fs::current_path(previous_);
     fs::remove_all(programFolder() / name_);
-    fs::remove_all(working_);
   }
-  fs::path previous_, working_;
+  testing::ScratchFolder scratch_;
+  const fs::path working_ = scratch_.path();
+  fs::path previous_;
   std::string name_;
 };
 
@@ -90,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Names with a folder are taken as they are: relative to the working folder, never beside the
 // program.
 TEST(SoundFileLocator, NameWithAFolderIsUsedAsItIs) {
-  const fs::path root = makeTempFolder();
+  const testing::ScratchFolder scratch;
+  const fs::path root = scratch.path();
   const fs::path program = root / "program", working = root / "working";
   touch(program / "only-beside-program" / "a.wav");
   touch(working / "sub" / "b.wav");
@@ -110,13 +106,13 @@ TEST(SoundFileLocator, NameWithAFolderIsUsedAsItIs) {
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(locator.find(c.name), c.expected) << "name \"" << c.name << "\"";
-  fs::remove_all(root);
 }
 
 // An installed program lives in PREFIX/bin and its sounds in PREFIX/share/velmora. Bare names are
 // looked up beside the program, then there, then in the working folder.
 TEST(SoundFileLocator, InstalledLayoutFindsTheSoundsInTheDataFolder) {
-  const fs::path root = makeTempFolder();
+  const testing::ScratchFolder scratch;
+  const fs::path root = scratch.path();
   const fs::path bin = root / "prefix" / "bin", data = root / "prefix" / "share" / "velmora";
   const fs::path working = root / "working";
   touch(data / "only-in-data.wav");
@@ -143,7 +139,6 @@ TEST(SoundFileLocator, InstalledLayoutFindsTheSoundsInTheDataFolder) {
       {"missing.wav", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(locator.find(c.name), c.expected) << "name \"" << c.name << "\"";
-  fs::remove_all(root);
 }
 
 }  // namespace

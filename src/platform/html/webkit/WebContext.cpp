@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/basic/ProgramFiles.h"
+#include "platform/process/ProgramFiles.h"
 #include "platform/html/webkit/OwnPages.h"
 #include "platform/html/webkit/page/PageMessages.h"
 #include "platform/log/Log.h"
@@ -83,7 +83,7 @@ WebKitWebContext* makeContext(const WebContextOptions& options) {
 }  // namespace
 
 std::string WebContextOptions::pageExtensionFolderOfThisProgram() {
-  return basic::programFile(page::kExtensionFolderName, [](const std::filesystem::path& p) {
+  return process::programFile(page::kExtensionFolderName, [](const std::filesystem::path& p) {
     return g_file_test(p.c_str(), G_FILE_TEST_IS_DIR);
   }).string();
 }

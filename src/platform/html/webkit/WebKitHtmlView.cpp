@@ -7,7 +7,6 @@
 #include "platform/basic/RuntimeError.h"
 #include "platform/html/Addresses.h"
 #include "platform/html/DownloadNames.h"
-#include "platform/html/webkit/DownloadSaver.h"
 #include "platform/html/webkit/OwnPages.h"
 #include "platform/html/webkit/PageAccessible.h"
 #include "platform/html/webkit/WebContext.h"
@@ -20,46 +19,18 @@ namespace {
 
 constexpr const char* kBlankUri = "about:blank";
 
-// How long a requested load may go without starting before the view looks at whether the web
-// process has answered the ping sent with the request. A process held by a page's endless script
-// answers nothing; WebKit itself calls a process unresponsive only after 3 s without an answer.
-constexpr guint kRequestGraceMs = 300;
 // How long the view waits for a finished page to answer the query for its title.
 constexpr guint kTitleGraceMs = 500;
-// A page may show two dialogs within this time; the third and every later one until the next
-// navigation are answered as cancelled.
-constexpr std::int64_t kDialogFloodWindowUs = 5 * G_USEC_PER_SEC;
-constexpr std::size_t kDialogsBeforeRefusal = 2;
 
-struct TitleQuery {
-  WebKitHtmlView* view;
-  std::weak_ptr<int> alive;
-  std::uint64_t document;
-};
-
-struct Ping {
-  WebKitHtmlView* view;
-  std::weak_ptr<int> alive;
-  std::uint64_t request;
-};
-
-// A server may mark a response it wants saved rather than shown.
-bool isAttachment(WebKitURIResponse* response) {
-  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-  char* disposition = nullptr;
-  if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
-  const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
-  g_free(disposition);
-  return attachment;
-}
-
-void answerAsCancelled(WebKitScriptDialog* dialog) {
-  switch (webkit_script_dialog_get_dialog_type(dialog)) {
-    case WEBKIT_SCRIPT_DIALOG_CONFIRM: webkit_script_dialog_confirm_set_confirmed(dialog, FALSE); break;
-    // Leaving the page is what the user asked for: it is never held back.
-    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: webkit_script_dialog_confirm_set_confirmed(dialog, TRUE); break;
-    default: break;  // an alert has no answer; a prompt left unanswered returns null
-  }
+WebKitWebView* newWidget() {
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-javascript", TRUE, "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically",
+      FALSE, nullptr);
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedWebContext(), "settings", settings, nullptr));
+  g_object_unref(settings);
+  g_object_ref_sink(view);
+  return view;
 }
 
 }  // namespace
@@ -90,7 +61,7 @@ struct WebKitHtmlView::Signals {
   }
 
   static void titleAnswered(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<TitleQuery> query(static_cast<TitleQuery*>(data));
+    const auto answered = GuardedCallback<const std::string*>::take(data);
     GError* error = nullptr;
     WebKitUserMessage* answer = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
     if (error) g_error_free(error);
@@ -98,8 +69,7 @@ struct WebKitHtmlView::Signals {
     const bool isText = text && g_variant_is_of_type(text, G_VARIANT_TYPE_STRING);
     const std::string title = isText ? g_variant_get_string(text, nullptr) : "";
     if (answer) g_object_unref(answer);
-    if (query->alive.expired()) return;
-    query->view->titleAnswered(query->document, isText ? &title : nullptr);
+    (*answered)(isText ? &title : nullptr);
   }
 
   static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
@@ -107,31 +77,6 @@ struct WebKitHtmlView::Signals {
     if (webkit_navigation_action_is_user_gesture(action))
       static_cast<WebKitHtmlView*>(data)->newWindowRequested(webkit_navigation_action_get_request(action));
     return nullptr;  // no second view: the request loads in this one
-  }
-
-  // The view's own menu sends "Open Link in New Window" as a window request without a user gesture,
-  // like a pop-up's; its entry is replaced by one that opens the link here.
-  static gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
-                              gpointer data) {
-    static_cast<WebKitHtmlView*>(data)->openLinksHere(menu, hit);
-    return FALSE;  // the menu shows
-  }
-
-  static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                               gpointer) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-    if (webkit_response_policy_decision_is_mime_type_supported(response) &&
-        !isAttachment(webkit_response_policy_decision_get_response(response)))
-      return FALSE;
-    webkit_policy_decision_download(decision);
-    return TRUE;
-  }
-
-  static void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
-    auto* self = static_cast<WebKitHtmlView*>(data);
-    if (webkit_download_get_web_view(download) == self->view_) self->downloadStarted(download);
   }
 
   static gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
@@ -142,51 +87,6 @@ struct WebKitHtmlView::Signals {
     forgetEndedPageAccessible(view);
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the view replaced it itself
     static_cast<WebKitHtmlView*>(data)->webProcessGone();
-  }
-
-  static void responsivenessNotified(GObject*, GParamSpec*, gpointer data) {
-    auto* self = static_cast<WebKitHtmlView*>(data);
-    if (self->awaitingVerdict_ && !webkit_web_view_get_is_web_process_responsive(self->view_))
-      self->scheduleReplacement();
-  }
-
-  static void pingAnswered(GObject* source, GAsyncResult* result, gpointer data) {
-    const std::unique_ptr<Ping> ping(static_cast<Ping*>(data));
-    GError* error = nullptr;
-    webkit_web_view_can_execute_editing_command_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    // Any answer, an error included, shows that the process is not held; only the view's end
-    // cancels the ping.
-    const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    if (error) g_error_free(error);
-    if (!cancelled && !ping->alive.expired()) ping->view->answeredRequest_ = ping->request;
-  }
-
-  static gboolean requestWatchDue(gpointer data) {
-    auto* self = static_cast<WebKitHtmlView*>(data);
-    self->requestWatch_ = 0;
-    self->requestUnanswered();
-    return G_SOURCE_REMOVE;
-  }
-
-  static gboolean titleGraceDue(gpointer data) {
-    auto* self = static_cast<WebKitHtmlView*>(data);
-    self->titleGrace_ = 0;
-    self->titleAnswered(self->documentSeq_, nullptr);
-    return G_SOURCE_REMOVE;
-  }
-
-  static gboolean replacementDue(gpointer data) {
-    auto* self = static_cast<WebKitHtmlView*>(data);
-    self->replaceSource_ = 0;
-    self->replaceWebProcess();
-    return G_SOURCE_REMOVE;
-  }
-
-  static gboolean deferredDue(gpointer data) {
-    auto* self = static_cast<WebKitHtmlView*>(data);
-    self->deferredSource_ = 0;
-    self->flushDeferred();
-    return G_SOURCE_REMOVE;
   }
 };
 
@@ -203,43 +103,39 @@ class WebKitHtmlView::CommandScope {
   WebKitHtmlView& view_;
 };
 
-WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name) : HtmlView(form, std::move(name)) {
-  WebKitSettings* settings = webkit_settings_new_with_settings(
-      "enable-javascript", TRUE, "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically",
-      FALSE, nullptr);
-  view_ = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedWebContext(), "settings", settings, nullptr));
-  g_object_unref(settings);
-  g_object_ref_sink(view_);
-  cancellable_ = g_cancellable_new();
+void WebKitHtmlView::EndWidget::operator()(WebKitWebView* widget) const {
+  webkit_web_view_stop_loading(widget);
+  // A container that still holds the widget keeps it alive until the toolkit lets go of it.
+  g_object_unref(widget);
+}
 
+WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name)
+    : HtmlView(form, std::move(name)),
+      widget_(newWidget()),
+      cancellable_(g_cancellable_new()),
+      watchdog_(view_, cancellable_, [this] { replaceWebProcess(); }),
+      linkMenu_(view_,
+                [this](const std::string& uri) {
+                  WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
+                  newWindowRequested(request);
+                  g_object_unref(request);
+                }),
+      // Downloads end with the view; their files are removed.
+      downloads_(view_, [this](const DownloadReport& report) { raiseDownload(report); }) {
   g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(Signals::titleNotified), this);
   g_signal_connect(view_, "create", G_CALLBACK(Signals::create), this);
-  g_signal_connect(view_, "context-menu", G_CALLBACK(Signals::contextMenu), this);
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(Signals::scriptDialog), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
-  g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(Signals::responsivenessNotified), this);
-  g_signal_connect(sharedWebContext(), "download-started", G_CALLBACK(Signals::downloadStarted), this);
 }
 
+// The units end after this, in the reverse of their order, and the widget last.
 WebKitHtmlView::~WebKitHtmlView() {
-  alive_.reset();
-  for (unsigned source : {deferredSource_, requestWatch_, replaceSource_, titleGrace_})
-    if (source) g_source_remove(source);
+  lifetime_.end();
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
-  g_signal_handlers_disconnect_by_data(sharedWebContext(), this);
   g_signal_handlers_disconnect_by_data(view_, this);
-  // Downloads end with the view; their files are removed.
-  const auto downloads = std::exchange(downloads_, {});
-  for (const auto& [id, saver] : downloads) saver->detach();
-  closePendingDialog();
-  webkit_web_view_stop_loading(view_);
-  // A container that still holds the widget keeps it alive until the toolkit lets go of it.
-  g_object_unref(view_);
 }
 
 void* WebKitHtmlView::nativeWidget() { return GTK_WIDGET(view_); }
@@ -249,7 +145,7 @@ bool WebKitHtmlView::Busy() const {
   if (phase_ != Phase::Idle) return true;
   // Between a request and its first load event. WebKit's flag alone is not enough: after some
   // requests (a "javascript:" address) it stays set though no load ever comes.
-  return requestPending_ && webkit_web_view_is_loading(view_);
+  return watchdog_.pending() && webkit_web_view_is_loading(view_);
 }
 
 void WebKitHtmlView::Navigate(const std::string& address) {
@@ -294,8 +190,7 @@ void WebKitHtmlView::Stop() {
   // A failure that WebKit reports after this point must not lead to the cancelled page.
   ++requestSeq_;
   stopped_ = true;
-  requestPending_ = false;
-  awaitingVerdict_ = false;
+  watchdog_.standDown();
   webkit_web_view_stop_loading(view_);
 }
 
@@ -306,90 +201,25 @@ void WebKitHtmlView::startLoad(const std::string& uri) {
 }
 
 void WebKitHtmlView::request(std::function<void()> load) {
-  closePendingDialog();
+  dialogs_.closeShown();
   ++requestSeq_;
   stopped_ = false;
   lostPageLoading_ = false;
-  requestPending_ = true;
-  retry_ = std::move(load);
-  watchRequest();
-  retry_();
-}
-
-void WebKitHtmlView::watchRequest() {
-  awaitingVerdict_ = false;
-  if (requestWatch_) g_source_remove(requestWatch_);
-  requestWatch_ = g_timeout_add(kRequestGraceMs, Signals::requestWatchDue, this);
-  // A question that only the web process's main thread answers, sent ahead of the load. A process
-  // that is yet to start may take longer than the grace to answer; it is not judged by it.
-  pingJudges_ = webProcessRunning_;
-  webkit_web_view_can_execute_editing_command(view_, WEBKIT_EDITING_COMMAND_COPY, cancellable_,
-                                              Signals::pingAnswered, new Ping{this, alive_, requestSeq_});
-}
-
-void WebKitHtmlView::requestUnanswered() {
-  if (!requestPending_) return;
-  if (!webkit_web_view_is_loading(view_)) {
-    requestPending_ = false;  // nothing to load after all (a jump within the page, say)
-    return;
-  }
-  // A web process that answers starts the load at once. One that has not answered the ping is held
-  // by its page and is replaced; one that answered but still does not load is replaced as soon as
-  // WebKit calls it unresponsive.
-  const bool held = pingJudges_ && answeredRequest_ != requestSeq_;
-  if (held || !webkit_web_view_get_is_web_process_responsive(view_))
-    scheduleReplacement();
-  else
-    awaitingVerdict_ = true;
-}
-
-void WebKitHtmlView::scheduleReplacement() {
-  if (!replaceSource_) replaceSource_ = g_idle_add(Signals::replacementDue, this);
+  watchdog_.watch(std::move(load));
 }
 
 void WebKitHtmlView::replaceWebProcess() {
-  if (!requestPending_) return;
-  log::message("the page does not let the view go elsewhere; its web process is replaced");
-  awaitingVerdict_ = false;
-  closePendingDialog();
-  phase_ = Phase::Idle;
-  failed_ = false;
-  navigationUnreported_ = false;
+  dialogs_.closeShown();
+  resetLoad();
   CommandScope scope(*this);
-  webkit_web_view_terminate_web_process(view_);
-  webProcessRunning_ = false;
   ++requestSeq_;
-  watchRequest();
-  retry_();
-}
-
-void WebKitHtmlView::closePendingDialog() {
-  if (!pendingDialog_) return;
-  // Closing a dialog that the user has answered already changes nothing.
-  answerAsCancelled(pendingDialog_);
-  webkit_script_dialog_close(pendingDialog_);
-  webkit_script_dialog_unref(pendingDialog_);
-  pendingDialog_ = nullptr;
+  watchdog_.replaceProcess();
 }
 
 bool WebKitHtmlView::scriptDialog(WebKitScriptDialog* dialog) {
-  const std::int64_t now = g_get_monotonic_time();
-  while (!dialogTimes_.empty() && now - dialogTimes_.front() > kDialogFloodWindowUs) dialogTimes_.pop_front();
-  if (!dialogsRefused_ && dialogTimes_.size() >= kDialogsBeforeRefusal) {
-    dialogsRefused_ = true;
-    log::message("the page opens dialogs faster than they can be read; it gets no more until the next page");
-  }
-  if (requestPending_ || dialogsRefused_) {
-    answerAsCancelled(dialog);
-    // A page that keeps opening dialogs while the user wants to leave holds the navigation back.
-    if (requestPending_ && webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
-      scheduleReplacement();
-    return true;
-  }
-  dialogTimes_.push_back(now);
-  if (pendingDialog_) webkit_script_dialog_unref(pendingDialog_);
-  pendingDialog_ = webkit_script_dialog_ref(dialog);
-  return false;  // WebKit shows it in the view
+  const auto verdict = dialogs_.admit(dialog, watchdog_.pending());
+  if (verdict == ScriptDialogGate::Verdict::HoldsNavigation) watchdog_.replaceSoon();
+  return verdict != ScriptDialogGate::Verdict::Show;  // false: WebKit shows it in the view
 }
 
 void WebKitHtmlView::newWindowRequested(WebKitURIRequest* uriRequest) {
@@ -398,81 +228,14 @@ void WebKitHtmlView::newWindowRequested(WebKitURIRequest* uriRequest) {
   request([this, kept] { webkit_web_view_load_request(view_, kept.get()); });
 }
 
-void WebKitHtmlView::openLinksHere(WebKitContextMenu* menu, WebKitHitTestResult* hit) {
-  if (!webkit_hit_test_result_context_is_link(hit)) return;
-  GList* items = webkit_context_menu_get_items(menu);
-  for (GList* node = items; node; node = node->next) {
-    auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
-    if (webkit_context_menu_item_get_stock_action(item) != WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW)
-      continue;
-    struct Link {
-      WebKitHtmlView* view;
-      std::weak_ptr<int> alive;
-      std::string uri;
-    };
-    GSimpleAction* action = g_simple_action_new("open-link-in-view", nullptr);
-    g_signal_connect_data(
-        action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
-          const auto* link = static_cast<Link*>(data);
-          if (link->alive.expired()) return;
-          WebKitURIRequest* request = webkit_uri_request_new(link->uri.c_str());
-          link->view->newWindowRequested(request);
-          g_object_unref(request);
-        }),
-        new Link{this, alive_, webkit_hit_test_result_get_link_uri(hit)},
-        +[](gpointer data, GClosure*) { delete static_cast<Link*>(data); }, GConnectFlags{});
-    // Keeps WebKit's own wording, in the user's language.
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    const gchar* label = gtk_action_get_label(webkit_context_menu_item_get_action(item));
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    WebKitContextMenuItem* replacement = webkit_context_menu_item_new_from_gaction(G_ACTION(action), label, nullptr);
-    g_object_unref(action);
-    const int position = g_list_position(items, node);
-    webkit_context_menu_remove(menu, item);
-    webkit_context_menu_insert(menu, replacement, position);
-    return;
-  }
-}
-
-void WebKitHtmlView::downloadStarted(WebKitDownload* download) {
-  const std::uint64_t id = ++downloadSeq_;
-  const std::weak_ptr<int> alive = alive_;
-  downloads_[id] = DownloadSaver::start(download, id, [this, alive](const DownloadReport& report) {
-    if (alive.expired()) return;
-    if (report.state == DownloadReport::State::Finished || report.state == DownloadReport::State::Failed)
-      downloads_.erase(report.id);
-    // Reported from the loop, outside WebKit's signal: the window may open a message box.
-    struct Pending {
-      WebKitHtmlView* view;
-      std::weak_ptr<int> alive;
-      DownloadReport report;
-    };
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          const auto* pending = static_cast<Pending*>(data);
-          if (!pending->alive.expired()) pending->view->raiseDownload(pending->report);
-          return G_SOURCE_REMOVE;
-        },
-        new Pending{this, alive_, report}, [](gpointer data) { delete static_cast<Pending*>(data); });
-  });
-}
-
 void WebKitHtmlView::webProcessGone() {
   log::message("the page's web process has ended");
-  webProcessRunning_ = false;
+  watchdog_.processEnded();
   // The page that was shown, or the one being loaded, is what Refresh brings back.
   lostUri_ = phase_ == Phase::Provisional && !startedUri_.empty() ? startedUri_ : location_;
   if (lostUri_ == kCancelledPageUri) lostUri_.clear();
-  if (pendingDialog_) {
-    webkit_script_dialog_unref(pendingDialog_);
-    pendingDialog_ = nullptr;
-  }
-  phase_ = Phase::Idle;
-  failed_ = false;
-  navigationUnreported_ = false;
-  requestPending_ = false;
-  awaitingVerdict_ = false;
+  dialogs_.forgetShown();
+  resetLoad();
   ++requestSeq_;
   lostPageLoading_ = true;
   CommandScope scope(*this);
@@ -480,13 +243,11 @@ void WebKitHtmlView::webProcessGone() {
 }
 
 void WebKitHtmlView::loadStarted() {
-  webProcessRunning_ = true;
+  watchdog_.loadStarted();
   loadSeq_ = requestSeq_;
   phase_ = Phase::Provisional;
   failed_ = false;
   stopped_ = false;
-  requestPending_ = false;
-  awaitingVerdict_ = false;
   const gchar* uri = webkit_web_view_get_uri(view_);
   startedUri_ = uri ? uri : "";
 }
@@ -510,9 +271,7 @@ void WebKitHtmlView::loadCommitted() {
   phase_ = Phase::Committed;
   ++documentSeq_;
   location_ = committed;
-  // A new page may show dialogs again.
-  dialogTimes_.clear();
-  dialogsRefused_ = false;
+  dialogs_.newPage();
   showingLostPage_ = false;
   // WebKit has cleared the old title by now. The new one is usually not parsed yet, so the
   // navigation is reported when it arrives, or with the finished document if the page has none.
@@ -556,12 +315,19 @@ void WebKitHtmlView::loadFinished() {
   // process reads it from the document, and its answer arrives after every title notification sent
   // before it, so it carries the final title.
   phase_ = Phase::AwaitingTitle;
-  webkit_web_view_send_message_to_page(view_, webkit_user_message_new(page::kDocumentTitleMessage, nullptr),
-                                       cancellable_, Signals::titleAnswered, new TitleQuery{this, alive_, documentSeq_});
+  webkit_web_view_send_message_to_page(
+      view_, webkit_user_message_new(page::kDocumentTitleMessage, nullptr), cancellable_, Signals::titleAnswered,
+      lifetime_.guard<const std::string*>(
+          [this, document = documentSeq_](const std::string* title) { titleAnswered(document, title); }));
   // A page whose script keeps its process busy, or that waits in a dialog, answers no query: the
   // title WebKit last reported stands in after a short grace.
-  if (titleGrace_) g_source_remove(titleGrace_);
-  titleGrace_ = g_timeout_add(kTitleGraceMs, Signals::titleGraceDue, this);
+  titleGrace_.after(kTitleGraceMs);
+}
+
+void WebKitHtmlView::resetLoad() {
+  phase_ = Phase::Idle;
+  failed_ = false;
+  navigationUnreported_ = false;
 }
 
 void WebKitHtmlView::titleChanged() {
@@ -585,7 +351,7 @@ void WebKitHtmlView::titleAnswered(std::uint64_t document, const std::string* ti
   if (document != documentSeq_) return;  // a newer document has replaced the one asked about
   if (document == answeredDocument_) return;  // answered already, by the query or its grace
   answeredDocument_ = document;
-  if (titleGrace_) g_source_remove(std::exchange(titleGrace_, 0));
+  titleGrace_.cancel();
   if (title)
     title_ = boundedText(*title, kMaxTitleBytes);
   else if (const gchar* current = webkit_web_view_get_title(view_))
@@ -606,9 +372,9 @@ void WebKitHtmlView::reportNavigation() {
 }
 
 bool WebKitHtmlView::deliverAndSurvive(PageEvent event) {
-  const std::weak_ptr<int> alive = alive_;
+  const Lifetime::Watch view = lifetime_.watch();
   deliver(event);
-  return !alive.expired();
+  return !view.ended();
 }
 
 void WebKitHtmlView::deliver(PageEvent event) {
@@ -617,12 +383,12 @@ void WebKitHtmlView::deliver(PageEvent event) {
     return;
   }
   deferred_.push_back(event);
-  if (!deferredSource_) deferredSource_ = g_idle_add_full(G_PRIORITY_DEFAULT, Signals::deferredDue, this, nullptr);
+  flush_.whenIdle(G_PRIORITY_DEFAULT);
 }
 
 void WebKitHtmlView::flushDeferred() {
-  const std::weak_ptr<int> alive = alive_;
-  while (!alive.expired() && !deferred_.empty()) {
+  const Lifetime::Watch view = lifetime_.watch();
+  while (!view.ended() && !deferred_.empty()) {
     const PageEvent event = deferred_.front();
     deferred_.pop_front();
     raise(event);

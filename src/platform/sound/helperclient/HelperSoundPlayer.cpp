@@ -1,4 +1,4 @@
-#include "platform/sound/helper/HelperSoundPlayer.h"
+#include "platform/sound/helperclient/HelperSoundPlayer.h"
 
 #include <signal.h>
 #include <cerrno>
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/basic/ProgramFiles.h"
+#include "platform/process/ProgramFiles.h"
 #include "platform/log/Log.h"
 
 namespace velmora::sound {
@@ -26,7 +26,7 @@ HelperSoundPlayer::HelperSoundPlayer(fs::path helper, SoundFileLocator locator)
 
 HelperSoundPlayer::~HelperSoundPlayer() { stop(); }
 
-fs::path HelperSoundPlayer::helperForThisProcess() { return basic::programFile(kHelperName, isExecutable); }
+fs::path HelperSoundPlayer::helperForThisProcess() { return process::programFile(kHelperName, isExecutable); }
 
 void HelperSoundPlayer::open(const std::string& name) {
   stop();

@@ -1,4 +1,4 @@
-#include "platform/sound/gst/GstSoundPlayer.h"
+#include "platform/sound/helperprogram/GstSoundPlayer.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora::basic {
+namespace velmora::process {
 
 // The tables a shared library holds for the dynamic linker (its symbols, their names and hashes, and
 // its relocations) are read in full while the program starts and then only now and then, when a
@@ -15,4 +15,4 @@ namespace velmora::basic {
 // linker had to write into in place is left alone.
 std::size_t releaseLinkingTables(const std::vector<std::string_view>& libraryPrefixes);
 
-}  // namespace velmora::basic
+}  // namespace velmora::process

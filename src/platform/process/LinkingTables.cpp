@@ -1,4 +1,4 @@
-#include "platform/basic/LinkingTables.h"
+#include "platform/process/LinkingTables.h"
 
 #include <elf.h>
 #include <link.h>
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace velmora::basic {
+namespace velmora::process {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::size_t releaseLinkingTables(const std::vector<std::string_view>& libraryPre
   return search.released;
 }
 
-}  // namespace velmora::basic
+}  // namespace velmora::process

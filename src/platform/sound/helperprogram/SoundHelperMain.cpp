@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sound/gst/GstSoundPlayer.h"
+#include "platform/sound/helperprogram/GstSoundPlayer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "platform/basic/ProgramFiles.h"
+#include "platform/process/ProgramFiles.h"
 
 #include <system_error>
 
-namespace velmora::basic {
+namespace velmora::process {
 
 namespace fs = std::filesystem;
 
@@ -15,4 +15,4 @@ fs::path programFile(std::string_view name, const std::function<bool(const fs::p
   return folder / name;
 }
 
-}  // namespace velmora::basic
+}  // namespace velmora::process

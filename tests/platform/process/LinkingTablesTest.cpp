@@ -1,7 +1,7 @@
 // Giving back a loaded library's linking tables: the pages go, and the library works as before,
 // its tables read again from the file when the linker next needs them.
 
-#include "platform/basic/LinkingTables.h"
+#include "platform/process/LinkingTables.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-namespace velmora::basic {
+namespace velmora::process {
 namespace {
 
 // The resident size in KiB of the mapping of a library's file that begins at offset 0, where its
@@ -63,4 +63,4 @@ TEST(LinkingTables, AReleasedLibrarysTablesAreGivenBackAndReadAgainWhenNeeded) {
 }
 
 }  // namespace
-}  // namespace velmora::basic
+}  // namespace velmora::process

@@ -1,11 +1,11 @@
-#include "platform/basic/BackgroundThread.h"
+#include "platform/process/BackgroundThread.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <utility>
 
-namespace velmora::basic {
+namespace velmora::process {
 
 std::jthread startBackgroundThread(std::function<void()> work) {
   return std::jthread([work = std::move(work)] {
@@ -15,4 +15,4 @@ std::jthread startBackgroundThread(std::function<void()> work) {
   });
 }
 
-}  // namespace velmora::basic
+}  // namespace velmora::process
