@@ -18,6 +18,8 @@ class DownloadFeedback {
   DownloadFeedback(forms::Application& app, forms::Form& window, html::HtmlView& view);
 
   void report(const html::DownloadReport& report);
+  // How many downloads have started and not ended.
+  std::size_t running() const { return running_.size(); }
 
   static std::string progressCaption(const html::DownloadReport& report);
   static std::string endMessage(const html::DownloadReport& report);
