@@ -1,5 +1,7 @@
 #include "app/ProfileStart.h"
 
+#include <chrono>
+
 #include "platform/log/Log.h"
 #include "platform/profile/DatabaseCheck.h"
 
@@ -75,8 +77,15 @@ ProfileStart ProfileStart::open(forms::Application& app, const profile::Folders&
       return start;
   }
 
-  for (const profile::MovedDatabase& moved :
-       profile::moveDamagedDatabasesAside(folders.data, {profile::kCookieDatabase}, date)) {
+  const auto checkStart = std::chrono::steady_clock::now();
+  const std::vector<profile::MovedDatabase> movedAside =
+      profile::moveDamagedDatabasesAside(folders.data, {profile::kCookieDatabase}, date);
+  log::debug("the check of the databases took " +
+             std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                                   checkStart)
+                                .count()) +
+             " us");
+  for (const profile::MovedDatabase& moved : movedAside) {
     const std::string name = moved.path.substr(moved.path.rfind('/') + 1);
     start.notices.push_back(repairedNotice(name, moved.movedTo));
   }
