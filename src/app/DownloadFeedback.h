@@ -18,6 +18,8 @@ class DownloadFeedback {
   DownloadFeedback(forms::Application& app, mainwindow::WindowCaption& caption);
 
   void report(const html::DownloadReport& report);
+  // How many downloads have started and not ended.
+  std::size_t running() const { return running_.size(); }
 
   // What the caption tells of a running download, after the application title.
   static std::string progressText(const html::DownloadReport& report);

@@ -8,6 +8,7 @@ namespace velmora::app {
 
 VelmoraApp::VelmoraApp(forms::Application& app, const Services& services)
     : services_(services),
+      app_(app),
       startlogo(app, [&app, this] {
         return std::make_unique<Startlogo>(app, services_, [this] { handOver(); });
       }),
@@ -30,10 +31,45 @@ void VelmoraApp::start(std::string address) {
 }
 
 void VelmoraApp::handOver() {
+  handedOver_ = true;
   velmora->setVisible(true);
-  if (startAddress_.empty()) return;
-  velmora->Text1.setText(std::exchange(startAddress_, {}));
+  if (!startAddress_.empty()) openAddress(std::exchange(startAddress_, {}));
+  if (startNotices_.empty()) return;
+  // After the hand-over's own handler: the boxes wait for the user in a loop of their own.
+  app_.loop().post([this] {
+    app_.runHandler("start notices", [this] {
+      for (const std::string& notice : std::exchange(startNotices_, {})) app_.MsgBox(notice);
+    });
+  });
+}
+
+void VelmoraApp::openAddress(std::string address) {
+  velmora->Text1.setText(std::move(address));
   velmora->Command1.userPushed();
+}
+
+void VelmoraApp::openFromAnotherStart(const std::string& address) {
+  app_.runHandler("a later start", [&] {
+    if (!handedOver_) {
+      if (!address.empty()) startAddress_ = address;
+      return;
+    }
+    velmora->Show();
+    if (!address.empty()) openAddress(address);
+  });
+}
+
+void VelmoraApp::addStartNotice(std::string text) { startNotices_.push_back(std::move(text)); }
+
+std::string VelmoraApp::endWithDownloadsQuestion(std::size_t running) {
+  if (running == 1) return "1 Download läuft noch. Trotzdem beenden?\nDer Download wird abgebrochen.";
+  return std::to_string(running) + " Downloads laufen noch. Trotzdem beenden?\nDie Downloads werden abgebrochen.";
+}
+
+bool VelmoraApp::mayEnd() {
+  const std::size_t running = downloadFeedback_ ? downloadFeedback_->running() : 0;
+  if (running == 0) return true;
+  return app_.Choose(endWithDownloadsQuestion(running), {"Ja", "Nein"}, 1) == 0;
 }
 
 sound::SoundPlayer& VelmoraApp::splashSoundPlayer() { return *startlogo->mp1; }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "about/BackgroundChooser.h"
 #include "about/frmAbout.h"
@@ -26,6 +27,7 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   // What the windows are made with. It belongs to the caller and must outlive this object: windows
   // are made on first use, long after construction (main keeps it in a local declared before this).
   const Services& services_;
+  forms::Application& app_;
 
  public:
   VelmoraApp(forms::Application& app, const Services& services);
@@ -37,6 +39,18 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   // pressed.
   void start(std::string address = {});
 
+  // What a later start of the program hands over: the main window comes to the front and opens the
+  // address as if typed into its address box and "go" pressed; an empty address only brings the
+  // window to the front. While the splash window counts, the address waits for the hand-over.
+  void openFromAnotherStart(const std::string& address);
+
+  // A message for the user about this start (site data repaired or not kept), shown once the main
+  // window is up.
+  void addStartNotice(std::string text);
+
+  // The question before the program ends while downloads run, for one count of them.
+  static std::string endWithDownloadsQuestion(std::size_t running);
+
   forms::FormInstance<Startlogo> startlogo;
   forms::FormInstance<mainwindow::Velmora> velmora;
   forms::FormInstance<siteinfo::info> siteInfo;
@@ -45,14 +59,18 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
 
  private:
   void handOver();
+  void openAddress(std::string address);
 
   std::string startAddress_;
+  bool handedOver_ = false;
+  std::vector<std::string> startNotices_;
 
   // MainWindowLinks
   sound::SoundPlayer& splashSoundPlayer() override;
   siteinfo::info& siteInformationWindow() override;
   void showMailWindow() override;
   void showAboutWindow() override;
+  bool mayEnd() override;
   // PageSource
   std::string enteredAddress() override;
   std::string pageTitle() override;

@@ -7,11 +7,15 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/ApplicationId.h"
 #include "app/CommandLine.h"
 #include "app/DesktopIdentity.h"
+#include "app/ProfileStart.h"
+#include "app/SingleInstance.h"
 #include "app/VelmoraApp.h"
 #include "platform/forms/Application.h"
 #include "platform/gtk/GlibEventLoop.h"
@@ -20,6 +24,8 @@
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/net/gio/GioTcpSocket.h"
 #include "platform/process/LinkingTables.h"
+#include "platform/profile/DatabaseCheck.h"
+#include "platform/profile/Folders.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/gio/DesktopShell.h"
 #include "platform/sound/helperclient/HelperSoundPlayer.h"
@@ -40,6 +46,14 @@ int main(int argc, char** argv) {
     return commandLine.exitStatus;
   }
   app::setProgramName();
+  // One browser per profile: a later start hands its address to the running one and ends, before
+  // it has a display or a window. A private run is no profile's browser and never registers.
+  const profile::Folders folders = profile::folders();
+  std::optional<app::SingleInstance> instance;
+  if (app::forgetUnusableSessionBus() && !commandLine.privateSession) {
+    instance.emplace(app::applicationIdFor(folders.data, profile::accountDataFolder()));
+    if (instance->claim(commandLine.address) == app::SingleInstance::Role::HandedOver) return 0;
+  }
   gtk_init(nullptr, nullptr);
   app::setWindowClass();
   Gtk::Main::init_gtkmm_internals();
@@ -51,8 +65,13 @@ int main(int argc, char** argv) {
   gtk::GlibEventLoop loop;
   forms::Application app(loop, &toolkit);
 
-  // Before the first view: --private keeps every page's data in memory only.
-  html::configureWebContext(html::WebContextOptions{.ephemeral = commandLine.privateSession});
+  // Before the first view: the profile is locked and its databases checked; --private, or a profile
+  // that cannot be kept, keeps every page's data in memory only.
+  app::ProfileStart opened = app::ProfileStart::open(app, folders, commandLine.privateSession, profile::today());
+  if (opened.end) return 0;
+  // A run that keeps no data is not the profile's browser: later starts must not reach it.
+  if (opened.ephemeral) instance.reset();
+  html::configureWebContext(html::WebContextOptions{.ephemeral = opened.ephemeral});
   // The registry and the shell live as long as main, and so beyond every window.
   const auto registry = registry::Registry::live();
   shell::DesktopShell desktopShell;
@@ -69,7 +88,9 @@ int main(int argc, char** argv) {
   };
 
   app::VelmoraApp windows(app, services);
+  for (std::string& notice : opened.notices) windows.addStartNotice(std::move(notice));
   windows.start(commandLine.address);
+  if (instance) instance->setReceiver([&windows](const std::string& address) { windows.openFromAnotherStart(address); });
   // The C++ bindings' linking tables were read while the program started; their pages go back.
   process::releaseLinkingTables({"libgtkmm-3.0.so", "libgdkmm-3.0.so", "libatkmm-1.6.so", "libpangomm-1.4.so",
                                  "libgiomm-2.4.so", "libglibmm-2.4.so", "libcairomm-1.0.so", "libsigc-2.0.so"});

@@ -19,6 +19,9 @@ class MainWindowLinks {
   virtual siteinfo::info& siteInformationWindow() = 0;
   virtual void showMailWindow() = 0;
   virtual void showAboutWindow() = 0;
+  // Whether the program may end now. Where ending would lose work the user started (a download),
+  // the user is asked first.
+  virtual bool mayEnd() = 0;
 };
 
 }  // namespace velmora::mainwindow

@@ -187,10 +187,14 @@ void Velmora::Form_Load() {
 
 // Closing the main window through its title bar ends the application, so that no invisible
 // process stays behind with only the hidden splash window.
-void Velmora::closeBoxPressed() { app().End(); }
+void Velmora::closeBoxPressed() {
+  if (links_.mayEnd()) app().End();
+}
 
 // The release of the close button, after its images have been swapped back (PictureButtons.cpp).
 void Velmora::Picture13_MouseUp() {
+  // Once the delay runs, the user has already agreed to end.
+  if (!Timer2.Enabled() && !links_.mayEnd()) return;
   sound::SoundPlayer& player = links_.splashSoundPlayer();
   player.setFileName("end.wav");
   player.Play();

@@ -284,6 +284,7 @@ class VisibilityLog : public forms::Toolkit {
 
   std::unique_ptr<forms::FormPeer> createFormPeer(forms::Form&) override { return std::make_unique<FormPeer>(log); }
   void messageBox(const std::string&, const std::string&) override {}
+  int choiceBox(const std::string&, const std::string&, const std::vector<std::string>&, int d) override { return d; }
   int screenWidthPixels() override { return 1024; }
   int screenHeightPixels() override { return 768; }
 

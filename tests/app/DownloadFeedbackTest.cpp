@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/DownloadFeedback.h"
+#include "app/VelmoraApp.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "support/Harness.h"
 
 namespace velmora::app {
 namespace {
@@ -61,6 +63,65 @@ TEST_F(DownloadFeedbackTest, AFailureIsReportedWithItsReasonAndACaptionWrittenSi
   tick();
   h.loop.runPosted();
   EXPECT_EQ(main().Caption(), "Loading Site...");
+}
+
+// Ending the program while downloads run asks first; without downloads the close sequence runs as
+// designed, with no question. Each case has windows of its own: the program ends only once.
+TEST(EndWithDownloads, EachWayOfEndingAsksWhileDownloadsRunAndOnlyYesEnds) {
+  struct Way {
+    const char* name;
+    void (*end)(mainwindow::Velmora&);
+    bool delayed;  // the close button's sequence: the sound, then 15 ticks
+  };
+  const Way ways[] = {
+      {"close button", [](mainwindow::Velmora& w) { testing::clickOn(w.Picture13); }, true},
+      {"Ctrl+Q", [](mainwindow::Velmora& w) { w.keyPressed(forms::keyFor('Q'), forms::shift::kCtrl); }, true},
+      {"close box", [](mainwindow::Velmora& w) { w.closeBoxPressed(); }, false},
+  };
+  struct Case {
+    int downloads;
+    int answer;  // 0 "Ja", 1 "Nein"
+    bool asked, ends;
+  };
+  const Case cases[] = {{0, 1, false, true}, {1, 1, true, false}, {2, 1, true, false}, {2, 0, true, true}};
+  for (const Way& way : ways) {
+    for (const Case& c : cases) {
+      const std::string where = std::string(way.name) + ", " + std::to_string(c.downloads) + " downloads";
+      testing::Harness h;
+      VelmoraApp windows(h.app, h.services);
+      std::vector<std::string> questions;
+      h.app.setChoiceHandler([&](const std::string& text, const std::vector<std::string>& answers, int d) {
+        questions.push_back(text);
+        EXPECT_EQ(answers, (std::vector<std::string>{"Ja", "Nein"}));
+        EXPECT_EQ(d, 1) << "\"Nein\" is the default";
+        return c.answer;
+      });
+      windows.velmora->setVisible(true);
+      mainwindow::Velmora& main = *windows.velmora;
+      for (int i = 1; i <= c.downloads; ++i) {
+        html::DownloadReport report;
+        report.id = static_cast<std::uint64_t>(i);
+        report.name = "datei" + std::to_string(i);
+        main.WebBrowser1->onDownload(report);
+      }
+      way.end(main);
+      EXPECT_EQ(questions, c.asked ? std::vector<std::string>{VelmoraApp::endWithDownloadsQuestion(c.downloads)}
+                                   : std::vector<std::string>{})
+          << where;
+      if (h.endCalls == 0) {
+        EXPECT_EQ(main.Timer2.running(), c.ends && way.delayed) << where;
+        EXPECT_TRUE(main.Picture13.Visible()) << where;
+      }
+      h.loop.advance(150);
+      EXPECT_EQ(h.endCalls, c.ends ? 1 : 0) << where;
+    }
+  }
+}
+
+TEST(DownloadFeedbackTexts, TheQuestionCountsTheDownloads) {
+  EXPECT_EQ(VelmoraApp::endWithDownloadsQuestion(1), "1 Download läuft noch. Trotzdem beenden?\nDer Download wird abgebrochen.");
+  EXPECT_EQ(VelmoraApp::endWithDownloadsQuestion(3),
+            "3 Downloads laufen noch. Trotzdem beenden?\nDie Downloads werden abgebrochen.");
 }
 
 TEST(DownloadFeedbackTexts, ProgressWithoutAKnownSizeCountsKilobytes) {

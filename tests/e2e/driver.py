@@ -81,6 +81,10 @@ class Window:
     def visible(self):
         return self.wid in xdotool("search", "--onlyvisible", "--name", ".*", check=False).split()
 
+    def raise_(self):
+        """Puts the window above the others (they may lie on top of it, all centred alike)."""
+        xdotool("windowraise", self.wid)
+
     def point(self, x_twips, y_twips):
         """Screen coordinates of a point given in twips on the window's client area."""
         x, y, _, _ = self.geometry()
@@ -106,20 +110,91 @@ class Window:
         self.release(button)
 
 
+def descendants(pid):
+    """The processes started by pid, and theirs."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, todo = set(), [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.add(child)
+            todo.append(child)
+    return found
+
+
+def processes_with_home(home):
+    """The processes whose environment names the folder as HOME: a program and WebKit's processes."""
+    wanted = b"HOME=" + os.fsencode(home) + b"\0"
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if wanted in f.read():
+                    found.append(int(entry))
+        except OSError:
+            pass
+    return found
+
+
+class Home:
+    """A home with XDG folders of its own, for one program or, one after another or side by side, for
+    several: their profile. It is removed once no process that uses it is left."""
+
+    def __init__(self):
+        self._folder = tempfile.TemporaryDirectory(prefix="velmora-e2e-")
+        self.name = self._folder.name
+
+    def path(self, *parts):
+        return os.path.join(self.name, *parts)
+
+    def data(self, *parts):
+        """A path in the program's site data folder."""
+        return self.path(".local", "share", "velmora", *parts)
+
+    def wait_unused(self):
+        """Waits until WebKit's page and network processes of every program in it have ended."""
+        wait_for(f"the programs of {self.name} to end", lambda: not processes_with_home(self.name))
+
+    def cleanup(self):
+        self.wait_unused()
+        # Processes that ended a moment ago may have written their last files; the removal is retried.
+        wait_for("the home to be removed", self._remove)
+
+    def _remove(self):
+        try:
+            self._folder.cleanup()
+            return True
+        except OSError:
+            return False
+
+
 class Browser:
     """The running program."""
 
     started = []
 
-    def __init__(self, binary, cwd=None, extra_env=None, args=()):
+    def __init__(self, binary, cwd=None, extra_env=None, args=(), home=None, unset_env=()):
+        """A program in a home of its own, or in the given Home, which the caller then removes."""
         env = dict(os.environ)
         # A home and XDG folders of its own, so that site data and downloads never reach the user's.
-        self.home = tempfile.TemporaryDirectory(prefix="velmora-e2e-")
+        self.owns_home = home is None
+        self.home = home or Home()
         env["HOME"] = self.home.name
         for variable, folder in (("XDG_DATA_HOME", ".local/share"), ("XDG_CACHE_HOME", ".cache"),
                                  ("XDG_CONFIG_HOME", ".config")):
             env[variable] = os.path.join(self.home.name, folder)
         env.update(extra_env or {})
+        for variable in unset_env:
+            env.pop(variable, None)
         # Appending: the program writes at the end however far this side has read.
         self.stderr = tempfile.TemporaryFile(mode="a+")
         self.proc = subprocess.Popen([binary, *args], cwd=cwd or os.path.dirname(binary), env=env,
@@ -153,14 +228,8 @@ class Browser:
             self.proc.wait()
         # WebKit's page and network processes outlive the program for a moment and may still write
         # into its home (caches, cookies): the home is removed once nothing puts new files there.
-        wait_for("the program's home to be removed", self._remove_home)
-
-    def _remove_home(self):
-        try:
+        if self.owns_home:
             self.home.cleanup()
-            return True
-        except OSError:
-            return False
 
     def log(self):
         """What the program has written to stderr so far."""
@@ -215,8 +284,9 @@ def enter_address(window, address):
 
 
 @contextlib.contextmanager
-def http_server(pages):
-    """Serves {path: html} from 127.0.0.1 on a free port; yields the base address."""
+def http_server(pages, streams=None):
+    """Serves {path: html} from 127.0.0.1 on a free port; yields the base address. `streams` maps
+    further paths to functions that answer the request themselves, given the request handler."""
     with tempfile.TemporaryDirectory() as root:
         for path, html in pages.items():
             full = os.path.join(root, path.lstrip("/"))
@@ -225,6 +295,8 @@ def http_server(pages):
                 f.write(html)
         handler = functools.partial(QuietHandler, directory=root)
         server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        server.daemon_threads = True
+        server.streams = streams or {}
         thread = threading.Thread(target=server.serve_forever, daemon=True)
         thread.start()
         try:
@@ -236,6 +308,16 @@ def http_server(pages):
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        stream = self.server.streams.get(self.path)
+        if stream:
+            try:
+                stream(self)
+            except OSError:
+                pass  # the browser went away
+            return
+        super().do_GET()
 
 
 def run(test):

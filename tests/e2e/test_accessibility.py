@@ -244,25 +244,14 @@ def differing_share(a, b):
 
 def page_processes(pid):
     """The page processes started by the program: WebKit's web processes among its descendants."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    stat = f.read()
-            except OSError:
-                continue
-            parents[int(entry)] = int(stat.rsplit(")", 1)[1].split()[1])
-    found, frontier = [], {pid}
-    while frontier:
-        frontier = {child for child, parent in parents.items() if parent in frontier}
-        for child in frontier:
-            try:
-                with open(f"/proc/{child}/comm") as f:
-                    if f.read().startswith("WebKitWebProces"):
-                        found.append(child)
-            except OSError:
-                pass
+    found = []
+    for child in driver.descendants(pid):
+        try:
+            with open(f"/proc/{child}/comm") as f:
+                if f.read().startswith("WebKitWebProces"):
+                    found.append(child)
+        except OSError:
+            pass
     return found
 
 

@@ -31,6 +31,7 @@ class RecordingToolkit : public forms::Toolkit {
     return std::make_unique<FormPeer>(*this);
   }
   void messageBox(const std::string&, const std::string&) override {}
+  int choiceBox(const std::string&, const std::string&, const std::vector<std::string>&, int d) override { return d; }
   int screenWidthPixels() override { return 1024; }
   int screenHeightPixels() override { return 768; }
 

@@ -22,6 +22,13 @@ void Application::MsgBox(const std::string& prompt) {
     log::message(title_ + ": " + prompt);
 }
 
+int Application::Choose(const std::string& prompt, const std::vector<std::string>& answers, int defaultAnswer) {
+  if (choiceHandler_) return choiceHandler_(prompt, answers, defaultAnswer);
+  if (toolkit_) return toolkit_->choiceBox(title_, prompt, answers, defaultAnswer);
+  log::message(title_ + ": " + prompt + " (" + answers.at(static_cast<std::size_t>(defaultAnswer)) + ")");
+  return defaultAnswer;
+}
+
 void Application::DoEvents() { loop_.doEvents(); }
 
 bool Application::runHandler(const std::string& name, const std::function<void()>& handler) {

@@ -27,6 +27,9 @@ class Application {
 
   // A modal message box, OK only, no icon, the application title as caption.
   void MsgBox(const std::string& prompt);
+  // A modal question with the application title as caption and one button per answer; returns the
+  // index of the answer given, the default one when the box is closed without one.
+  int Choose(const std::string& prompt, const std::vector<std::string>& answers, int defaultAnswer);
   // Lets every pending event run.
   void DoEvents();
 
@@ -49,6 +52,10 @@ class Application {
   void setMessageBoxHandler(std::function<void(const std::string& title, const std::string& text)> h) {
     msgBoxHandler_ = std::move(h);
   }
+  void setChoiceHandler(std::function<int(const std::string& text, const std::vector<std::string>& answers,
+                                          int defaultAnswer)> h) {
+    choiceHandler_ = std::move(h);
+  }
   void setExitHandler(std::function<void()> h) { exitHandler_ = std::move(h); }
   void setScreenSizePixels(int w, int h) { screenW_ = w; screenH_ = h; }
 
@@ -66,6 +73,7 @@ class Application {
   std::string title_ = "Velmora";
   bool ended_ = false;
   std::function<void(const std::string&, const std::string&)> msgBoxHandler_;
+  std::function<int(const std::string&, const std::vector<std::string>&, int)> choiceHandler_;
   std::function<void()> exitHandler_;
   int screenW_ = 1024, screenH_ = 768;
   std::vector<Form*> forms_;

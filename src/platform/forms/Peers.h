@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/forms/Types.h"
 
@@ -40,6 +41,10 @@ class Toolkit {
   virtual std::unique_ptr<FormPeer> createFormPeer(Form& form) = 0;
   // A modal message box with one OK button and no icon; returns when the user has confirmed it.
   virtual void messageBox(const std::string& title, const std::string& text) = 0;
+  // A modal question with one button per answer, the default one focused; returns the index of the
+  // answer given. Closing the box without an answer gives the default.
+  virtual int choiceBox(const std::string& title, const std::string& text, const std::vector<std::string>& answers,
+                        int defaultAnswer) = 0;
   virtual int screenWidthPixels() = 0;
   virtual int screenHeightPixels() = 0;
 };

@@ -12,6 +12,7 @@
 #include "platform/gtk/ForeignPeer.h"
 #include "platform/gtk/OptionButtonPeer.h"
 #include "platform/gtk/ProgressBarPeer.h"
+#include "platform/gtk/ServerTime.h"
 #include "platform/gtk/TextBoxPeer.h"
 #include "platform/gtk/WidgetPeer.h"
 #include "platform/gtk/WindowlessPeer.h"
@@ -139,8 +140,13 @@ void FormWindow::sync(Property what) {
 void FormWindow::bringToFront() {
   if (destroyed_ || !window_->get_visible()) return;
   // The time of the user's event that asked for it (the release of a picture button) lets a window
-  // manager's focus-stealing prevention see that the user wants the window.
-  gtk_window_present_with_time(window_->gobj(), gtk_get_current_event_time());
+  // manager's focus-stealing prevention see that the user wants the window. A request from outside
+  // the program's own events (another start of it) is the user's of now: the X server's time, since
+  // GTK would otherwise take the program's last event, older than the focus that the user gave to
+  // another window since, and the server ignores a focus older than the last one.
+  guint32 time = gtk_get_current_event_time();
+  if (time == GDK_CURRENT_TIME) time = serverTime(gtk_widget_get_window(GTK_WIDGET(window_->gobj())));
+  gtk_window_present_with_time(window_->gobj(), time);
 }
 
 void FormWindow::destroy() {

@@ -31,6 +31,16 @@ Gtk::Window* activeWindow() {
   return visible;
 }
 
+// The answer's label with its first letter as the key that gives it with Alt ("_Ja", "_Nein").
+Glib::ustring withMnemonic(const std::string& answer) {
+  Glib::ustring label;
+  for (gunichar c : Glib::ustring(answer)) {
+    if (c == '_') label += '_';  // a literal underscore
+    label += c;
+  }
+  return label.empty() ? label : "_" + label;
+}
+
 }  // namespace
 
 GtkToolkit::GtkToolkit(PictureCache::Loader loader) : pictures_(std::move(loader)) {}
@@ -47,6 +57,22 @@ void GtkToolkit::messageBox(const std::string& title, const std::string& text) {
   if (Gtk::Window* parent = activeWindow()) dialog.set_transient_for(*parent);
   dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
   dialog.run();
+}
+
+int GtkToolkit::choiceBox(const std::string& title, const std::string& text, const std::vector<std::string>& answers,
+                          int defaultAnswer) {
+  Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
+  dialog.set_title(title);
+  // Each answer's response is its index, so that every answer a GTK dialog can give back that is not
+  // one of them (the box closed, Esc) is negative.
+  for (std::size_t i = 0; i < answers.size(); ++i) dialog.add_button(withMnemonic(answers[i]), static_cast<int>(i));
+  dialog.set_default_response(defaultAnswer);
+  // The default answer also has the focus: otherwise the first button would, and Enter would give it.
+  if (Gtk::Widget* button = dialog.get_widget_for_response(defaultAnswer)) button->grab_focus();
+  if (Gtk::Window* parent = activeWindow()) dialog.set_transient_for(*parent);
+  dialog.set_position(dialog.get_transient_for() ? Gtk::WIN_POS_CENTER_ON_PARENT : Gtk::WIN_POS_CENTER);
+  const int response = dialog.run();
+  return response >= 0 && response < static_cast<int>(answers.size()) ? response : defaultAnswer;
 }
 
 int GtkToolkit::screenWidthPixels() { return screenArea().get_width(); }

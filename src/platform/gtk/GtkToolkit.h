@@ -14,6 +14,8 @@ class GtkToolkit : public forms::Toolkit {
 
   std::unique_ptr<forms::FormPeer> createFormPeer(forms::Form& form) override;
   void messageBox(const std::string& title, const std::string& text) override;
+  int choiceBox(const std::string& title, const std::string& text, const std::vector<std::string>& answers,
+                int defaultAnswer) override;
   int screenWidthPixels() override;
   int screenHeightPixels() override;
 

@@ -2,11 +2,14 @@
 // pointer, message boxes, the screen's size, widget fonts and colours, and unloading a form from
 // inside its own widget's signal. Real: X server, GTK, peers, forms runtime. Made up: the test form.
 
+#include <X11/keysym.h>
 #include <glibmm/main.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/settings.h>
 
 #include "GtkFormTest.h"
+#include "platform/gtk/ServerTime.h"
+#include "support/XInput.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/TextBox.h"
 
@@ -96,6 +99,46 @@ TEST_F(WindowTest, MessageBoxIsModalWithOnlyOkAndTheGivenTitle) {
   EXPECT_TRUE(wasModal);
   EXPECT_TRUE(hadOk);
   EXPECT_FALSE(hadCancel);
+}
+
+// A question is answered from the keyboard as users expect: Enter and Esc give the default answer,
+// Alt with an answer's first letter gives that answer.
+TEST_F(WindowTest, AQuestionGivesTheDefaultOnEnterAndEscAndAnyAnswerByItsLetter) {
+  showForm(100, 100, 200, 100);
+  struct Case {
+    unsigned long keysym;
+    std::initializer_list<unsigned long> modifiers;
+    int expected;
+  };
+  const Case cases[] = {{XK_Return, {}, 1}, {XK_Escape, {}, 1}, {XK_j, {XK_Alt_L}, 0}, {XK_n, {XK_Alt_L}, 1}};
+  for (const Case& c : cases) {
+    std::string seenTitle, seenText;
+    // Keys go in once the question has the keyboard; the wait ends with the box.
+    sigc::connection poll = Glib::signal_timeout().connect(
+        [&] {
+          for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+            auto* dialog = dynamic_cast<Gtk::MessageDialog*>(w);
+            if (!dialog || !dialog->get_visible() || !dialog->get_mapped()) continue;
+            // Without a window manager the box has the keyboard only once it is given it.
+            if (!dialog->is_active()) {
+              dialog->present(gtk::serverTime(dialog->get_window()->gobj()));
+              return true;
+            }
+            seenTitle = dialog->get_title();
+            seenText = dialog->property_text().get_value();
+            testing::xTapKey(c.keysym, c.modifiers);
+            return false;
+          }
+          return true;
+        },
+        20);
+    EXPECT_EQ(app.Choose("2 Downloads laufen noch. Trotzdem beenden?", {"Ja", "Nein"}, 1), c.expected)
+        << "key " << c.keysym;
+    poll.disconnect();
+    EXPECT_EQ(seenTitle, "Velmora");
+    EXPECT_EQ(seenText, "2 Downloads laufen noch. Trotzdem beenden?");
+    settle();
+  }
 }
 
 TEST_F(WindowTest, ScreenSizeIsTheXScreens) {

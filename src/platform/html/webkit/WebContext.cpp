@@ -11,12 +11,11 @@
 #include "platform/html/webkit/OwnPages.h"
 #include "platform/html/webkit/page/PageMessages.h"
 #include "platform/log/Log.h"
+#include "platform/profile/Folders.h"
 
 namespace velmora::html {
 
 namespace {
-
-constexpr const char* kProfileFolder = "velmora";
 
 WebKitWebContext* context = nullptr;
 
@@ -37,23 +36,21 @@ void serveOwnPage(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(stream);
 }
 
-// The program's folder under a base folder, made private to the user. An existing folder keeps
-// its mode: the user may have chosen another one.
-std::string privateFolder(const char* base) {
-  gchar* path = g_build_filename(base, kProfileFolder, nullptr);
-  std::string folder = path;
-  g_free(path);
+// The folder, made private to the user when it is new. An existing folder keeps its mode: the
+// user may have chosen another one.
+std::string privateFolder(const std::string& folder) {
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
     log::message("cannot make the site data folder " + folder + ": " + g_strerror(errno));
   return folder;
 }
 
 WebKitWebsiteDataManager* persistentDataManager() {
-  const std::string data = privateFolder(g_get_user_data_dir());
-  const std::string cache = privateFolder(g_get_user_cache_dir());
+  const profile::Folders folders = profile::folders();
+  const std::string data = privateFolder(folders.data);
+  const std::string cache = privateFolder(folders.cache);
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  gchar* cookies = g_build_filename(data.c_str(), "cookies.sqlite", nullptr);
+  gchar* cookies = g_build_filename(data.c_str(), profile::kCookieDatabase, nullptr);
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager), cookies,
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   g_free(cookies);

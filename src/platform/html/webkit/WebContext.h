@@ -20,7 +20,7 @@ struct WebContextOptions {
 
 // Sets up the one web context that every view of the program shares. Call it once, before the
 // first view is created. Persistent site data lives in XDG_DATA_HOME/velmora and
-// XDG_CACHE_HOME/velmora (made with mode 0700); third-party cookies are refused and WebKit's
+// XDG_CACHE_HOME/velmora (made with mode 0700 when missing; see profile::folders); third-party cookies are refused and WebKit's
 // tracking prevention is on; web processes run in WebKit's sandbox. A later call changes nothing.
 void configureWebContext(const WebContextOptions& options);
 
