@@ -20,6 +20,7 @@
 #include "platform/html/webkit/WebContext.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/net/gio/GioTcpSocket.h"
+#include "platform/secrets/libsecret/SecretServiceKeyring.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/gio/DesktopShell.h"
 #include "platform/sound/helper/HelperSoundPlayer.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     return std::make_unique<sound::HelperSoundPlayer>(helper);
   };
   services.makeTcpSocket = [&app](const std::string& name) { return std::make_unique<net::GioTcpSocket>(app, name); };
+  secrets::PasswordStore passwords(std::make_unique<secrets::SecretServiceKeyring>());
+  services.passwords = &passwords;
 
   app::VelmoraApp windows(app, services);
   windows.start(commandLine.address);

@@ -22,6 +22,12 @@ void Application::MsgBox(const std::string& prompt) {
     log::message(title_ + ": " + prompt);
 }
 
+std::optional<LoginAnswer> Application::AskLogin(const LoginQuestion& question) {
+  if (loginHandler_) return loginHandler_(question);
+  if (toolkit_) return toolkit_->askLogin(question);
+  return std::nullopt;
+}
+
 void Application::DoEvents() { loop_.doEvents(); }
 
 bool Application::runHandler(const std::string& name, const std::function<void()>& handler) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ class Application {
 
   // A modal message box, OK only, no icon, the application title as caption.
   void MsgBox(const std::string& prompt);
+  // A modal login dialog in the program's style; nothing when the user cancels it or there is no
+  // screen to ask on.
+  std::optional<LoginAnswer> AskLogin(const LoginQuestion& question);
   // Lets every pending event run.
   void DoEvents();
 
@@ -50,6 +54,9 @@ class Application {
     msgBoxHandler_ = std::move(h);
   }
   void setExitHandler(std::function<void()> h) { exitHandler_ = std::move(h); }
+  void setLoginHandler(std::function<std::optional<LoginAnswer>(const LoginQuestion&)> h) {
+    loginHandler_ = std::move(h);
+  }
   void setScreenSizePixels(int w, int h) { screenW_ = w; screenH_ = h; }
 
   void registerForm(Form& f);
@@ -67,6 +74,7 @@ class Application {
   bool ended_ = false;
   std::function<void(const std::string&, const std::string&)> msgBoxHandler_;
   std::function<void()> exitHandler_;
+  std::function<std::optional<LoginAnswer>(const LoginQuestion&)> loginHandler_;
   int screenW_ = 1024, screenH_ = 768;
   std::vector<Form*> forms_;
   int handlerDepth_ = 0;

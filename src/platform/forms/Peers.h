@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/forms/Types.h"
@@ -33,6 +34,20 @@ class FormPeer {
   virtual void destroy() = 0;
 };
 
+// A request for a user name and password, as a small modal dialog asks it.
+struct LoginQuestion {
+  std::string caption;
+  std::string text;          // what the login is for
+  std::string user;          // the name the box starts with
+  bool canRemember = false;  // else the remember box is there but disabled
+};
+
+struct LoginAnswer {
+  std::string user;
+  std::string password;
+  bool remember = false;
+};
+
 // Makes peers and the few things that belong to the whole screen.
 class Toolkit {
  public:
@@ -40,6 +55,8 @@ class Toolkit {
   virtual std::unique_ptr<FormPeer> createFormPeer(Form& form) = 0;
   // A modal message box with one OK button and no icon; returns when the user has confirmed it.
   virtual void messageBox(const std::string& title, const std::string& text) = 0;
+  // A modal login dialog; nothing when the user cancels it.
+  virtual std::optional<LoginAnswer> askLogin(const LoginQuestion& /*question*/) { return std::nullopt; }
   virtual int screenWidthPixels() = 0;
   virtual int screenHeightPixels() = 0;
 };

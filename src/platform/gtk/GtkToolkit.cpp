@@ -5,6 +5,7 @@
 #include <gtkmm/messagedialog.h>
 
 #include "platform/gtk/FormWindow.h"
+#include "platform/gtk/LoginDialog.h"
 
 namespace velmora::gtk {
 
@@ -47,6 +48,10 @@ void GtkToolkit::messageBox(const std::string& title, const std::string& text) {
   if (Gtk::Window* parent = activeWindow()) dialog.set_transient_for(*parent);
   dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
   dialog.run();
+}
+
+std::optional<forms::LoginAnswer> GtkToolkit::askLogin(const forms::LoginQuestion& question) {
+  return runLoginDialog(question, activeWindow());
 }
 
 int GtkToolkit::screenWidthPixels() { return screenArea().get_width(); }

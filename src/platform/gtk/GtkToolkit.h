@@ -14,6 +14,7 @@ class GtkToolkit : public forms::Toolkit {
 
   std::unique_ptr<forms::FormPeer> createFormPeer(forms::Form& form) override;
   void messageBox(const std::string& title, const std::string& text) override;
+  std::optional<forms::LoginAnswer> askLogin(const forms::LoginQuestion& question) override;
   int screenWidthPixels() override;
   int screenHeightPixels() override;
 
