@@ -87,18 +87,23 @@ class TappedSocket : public net::TcpSocket {
 // The folder of certificates made for this run of the tests, made on first use. The client trusts
 // their authority from then on: SSL_CERT_FILE is read at the first handshake.
 const std::string& certificates() {
-  static const std::string folder = [] {
+  // Never destroyed, so that the removal at exit still finds the name.
+  static const std::string* folder = [] {
     char* made = g_dir_make_tmp("velmora-certs-XXXXXX", nullptr);
-    std::string dir = made ? made : "";
+    auto* dir = new std::string(made ? made : "");
     g_free(made);
-    const std::string command =
-        "/usr/bin/python3 '" + ServerProcess::script("make_certs.py") + "' '" + dir + "'";
-    if (dir.empty() || std::system(command.c_str()) != 0) ADD_FAILURE() << "no certificates made: " << command;
-    g_setenv("SSL_CERT_FILE", (dir + "/ca.pem").c_str(), TRUE);
-    std::atexit([] { std::filesystem::remove_all(certificates()); });
+    const std::string command = "/usr/bin/python3 '" + ServerProcess::script("make_certs.py") + "' '" + *dir + "'";
+    if (dir->empty() || std::system(command.c_str()) != 0) ADD_FAILURE() << "no certificates made: " << command;
+    g_setenv("SSL_CERT_FILE", (*dir + "/ca.pem").c_str(), TRUE);
     return dir;
   }();
-  return folder;
+  static const bool removedAtExit = [] {
+    return std::atexit([] {
+      if (!folder->empty()) std::filesystem::remove_all(*folder);
+    }) == 0;
+  }();
+  (void)removedAtExit;
+  return *folder;
 }
 
 const std::string kUser = "jo@example.org";
