@@ -16,6 +16,7 @@ velmora_dependency(WEBKIT webkit2gtk-4.1)
 velmora_dependency(WEBKIT_WEB_EXTENSION webkit2gtk-web-extension-4.1)
 velmora_dependency(GSTREAMER gstreamer-1.0)
 velmora_dependency(SQLITE sqlite3)
+velmora_dependency(LIBSECRET libsecret-1)
 # For tests and benchmarks that drive or watch the X server.
 velmora_dependency(X11 x11)
 velmora_dependency(XTST xtst x11)

@@ -136,7 +136,7 @@ int main() {
   // --- 2. CPU time while the server takes 2 s for each reply ---
   const std::string wait = "[\"delay\", 2000]";
   auto reply = [&](const char* text) { return wait + ", [\"reply\", \"" + text + "\\r\\n\"]"; };
-  const std::string dialogue = "[" + reply("220 slow") + ", [\"expect\", \"HELO\"], " + reply("250 slow") +
+  const std::string dialogue = "[" + reply("220 slow") + ", [\"expect\", \"EHLO\"], " + reply("250 slow") +
                                ", [\"expect\", \"mail\"], " + reply("250 ok") + ", [\"expect\", \"rcpt\"], " +
                                reply("250 ok") + ", [\"expect\", \"data\"], " + reply("354 go") +
                                ", [\"expect_data\"], " + reply("250 ok") + ", [\"expect\", \"quit\"], " +

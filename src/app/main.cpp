@@ -26,6 +26,7 @@
 #include "platform/process/LinkingTables.h"
 #include "platform/profile/DatabaseCheck.h"
 #include "platform/profile/Folders.h"
+#include "platform/secrets/libsecret/SecretServiceKeyring.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/gio/DesktopShell.h"
 #include "platform/sound/helperclient/HelperSoundPlayer.h"
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
   services.makeTcpSocket = [](forms::Form& form, const std::string& name) {
     return std::make_unique<net::GioTcpSocket>(form.app(), name);
   };
+  secrets::PasswordStore passwords(std::make_unique<secrets::SecretServiceKeyring>());
+  services.passwords = &passwords;
 
   app::VelmoraApp windows(app, services);
   for (std::string& notice : opened.notices) windows.addStartNotice(std::move(notice));

@@ -1,5 +1,7 @@
 #include "mail/HeaderText.h"
 
+#include "mail/Base64.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -16,20 +18,6 @@ constexpr std::string_view kCrLf = "\r\n";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-std::string base64(std::string_view bytes) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
-    std::uint32_t group = 0;
-    for (std::size_t k = 0; k < 3; ++k)
-      group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[group >> (18 - 6 * k) & 0x3F] : '=';
-  }
-  return out;
-}
 
 // Folds one unfolded line before blanks so that its pieces keep to 78 characters where a blank
 // allows it. A break goes only before a blank that follows a non-blank, so that no piece is blank
@@ -81,7 +69,7 @@ class FoldedField {
       while (whole > 0 && whole < text.size() && isContinuationByte(text[whole])) --whole;
       // Bytes that are not UTF-8 may have no boundary within reach; they are cut where they must be.
       if (whole > 0) take = whole;
-      put(std::string(kWordStart) + base64(text.substr(0, take)) + std::string(kWordEnd));
+      put(std::string(kWordStart) + base64Encode(text.substr(0, take)) + std::string(kWordEnd));
       text.remove_prefix(take);
     }
   }

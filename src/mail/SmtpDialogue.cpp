@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "mail/Base64.h"
 #include "mail/MailSettings.h"
 #include "mail/ServerAddress.h"
 #include "platform/forms/Application.h"
@@ -16,6 +17,43 @@ constexpr const char* kCrLf = "\r\n";
 constexpr const char* kTimeOut = "SMTP Error! Time out";
 constexpr const char* kWrongReply = "SMTP Error! Falscher Rückgabewert";
 constexpr const char* kConnectionClosed = "SMTP Error! Verbindung getrennt";
+constexpr const char* kEncrypting = "Verschlüsselung...";
+constexpr const char* kLoggingIn = "Anmeldung...";
+constexpr const char* kNoStartTls = "SMTP Error! Server bietet keine Verschlüsselung";
+constexpr const char* kPasswordRefused = "SMTP Error! Passwort abgelehnt";
+constexpr const char* kBadChallenge = "SMTP Error! Ungültige Anmeldeaufforderung";
+constexpr const char* kLoginCancelled = "Anmeldung abgebrochen";
+constexpr const char* kAuthOverPlain = "SMTP Error! Anmeldung verlangt, Verbindung unverschlüsselt";
+constexpr const char* kAuthOverUntrusted = "SMTP Error! Anmeldung verlangt, Zertifikat nicht vertrauenswürdig";
+constexpr const char* kAuthNotOffered = "SMTP Error! Anmeldung verlangt, aber nicht angeboten";
+constexpr const char* kNoMechanism = "SMTP Error! Anmeldung verlangt, kein bekanntes Verfahren";
+
+// What the status line says when TLS could not be set up.
+std::string tlsStatus(net::TlsFailure failure) {
+  switch (failure) {
+    case net::TlsFailure::None: break;
+    case net::TlsFailure::UnknownIssuer: return "SMTP Error! Zertifikat von unbekannter Stelle";
+    case net::TlsFailure::Expired: return "SMTP Error! Zertifikat abgelaufen";
+    case net::TlsFailure::NotYetValid: return "SMTP Error! Zertifikat noch nicht gültig";
+    case net::TlsFailure::WrongHost: return "SMTP Error! Zertifikat für anderen Server";
+    case net::TlsFailure::Revoked: return "SMTP Error! Zertifikat widerrufen";
+    case net::TlsFailure::Insecure: return "SMTP Error! Zertifikat unsicher";
+    case net::TlsFailure::BadCertificate: return "SMTP Error! Zertifikat ungültig";
+    case net::TlsFailure::Handshake: break;
+  }
+  return "SMTP Error! Verschlüsselung fehlgeschlagen";
+}
+
+// The first digit of a well-formed reply's code, every line carrying the same code; 0 for anything
+// else.
+int replyClass(const Reply& reply) {
+  if (reply.lines.empty()) return 0;
+  const std::string code = reply.lines.back().substr(0, 3);
+  if (code.size() < 3 || !reply.hasCode(code)) return 0;
+  for (char c : code)
+    if (c < '0' || c > '9') return 0;
+  return code[0] - '0';
+}
 
 // What the status line says when the socket reports a failure.
 std::string failureStatus(net::SocketError number) {
@@ -90,21 +128,58 @@ bool SmtpDialogue::converse(const MailFields& f) {
   replyText_.clear();
   connectionLost_.clear();
 
+  const PortRole role = portRoles_.roleOf(server.port);
   ShowStatus("Verbinde...");
   c_.Winsock1.setLocalPort(0);
   c_.Winsock1.setProtocol(0);
   c_.Winsock1.setRemoteHost(server.host);
   c_.Winsock1.setRemotePort(server.port);
+  c_.Winsock1.setTlsFromStart(role == PortRole::ImplicitTls);
+  tlsReady_ = false;
   c_.Winsock1.Connect();
   if (!ExpectReply({"220"})) return false;
 
   ShowStatus("Verbunden");
-  c_.Winsock1.SendData(std::string("HELO ") + kHeloDomain + kCrLf);
-  if (!ExpectReply({"250"})) return false;
+  std::optional<Extensions> offered = greet();
+  if (!offered) return false;
+  if (!c_.Winsock1.Encrypted()) {
+    if (offered->startTls) {
+      ShowStatus(kEncrypting);
+      c_.Winsock1.SendData(std::string("STARTTLS") + kCrLf);
+      if (!ExpectReply({"220"})) return false;
+      // Whatever came with the server's agreement came unencrypted and is not believed.
+      replyText_.clear();
+      c_.Winsock1.StartTls(role == PortRole::Submission ? net::TlsTrust::Verified : net::TlsTrust::Opportunistic);
+      if (!awaitTls()) return false;
+      // What the server offered before the encryption may have been changed on the way.
+      offered = greet();
+      if (!offered) return false;
+    } else if (role == PortRole::Submission) {
+      ShowStatus(kNoStartTls);
+      return false;
+    }
+  }
+  // A password goes only where nobody else can read it: over TLS to the server the certificate names.
+  const bool secure = c_.Winsock1.Encrypted() && c_.Winsock1.Trusted();
+  const bool canLogIn = offered->authPlain || offered->authLogin;
+  const std::string serverKey = server.host + ":" + std::to_string(server.port);
+  bool loggedIn = false;
+  if (secure && canLogIn) {
+    if (!authenticate(*offered, serverKey, f.senderAddress)) return false;
+    loggedIn = true;
+  }
 
   ShowStatus("Nachricht Senden");
   c_.Winsock1.SendData(senderCommand);
-  if (!ExpectReply({"250"})) return false;
+  std::optional<Reply> senderReply = AwaitReply();
+  if (!senderReply) return false;
+  if (senderReply->hasCode("530") && !loggedIn) {
+    // The server wants a login that could not be given over this connection, or at all.
+    if (!c_.Winsock1.Encrypted()) return failWith(kAuthOverPlain);
+    if (!secure) return failWith(kAuthOverUntrusted);
+    return failWith(offered->auth ? kNoMechanism : kAuthNotOffered);
+  }
+  if (!senderReply->hasCode("250")) return failWith(kWrongReply);
   // One command at a time: the server has offered no pipelining, and strict servers drop a
   // client that sends ahead of their reply.
   c_.Winsock1.SendData(recipientCommand);
@@ -121,7 +196,94 @@ bool SmtpDialogue::converse(const MailFields& f) {
   return true;
 }
 
+std::optional<Extensions> SmtpDialogue::greet() {
+  c_.Winsock1.SendData(std::string("EHLO ") + kHeloDomain + kCrLf);
+  std::optional<Reply> reply = AwaitReply();
+  if (!reply) return std::nullopt;
+  if (reply->hasCode("250")) return Extensions::parse(*reply);
+  // A server that knows no ESMTP gets the plain greeting, and the plain dialogue after it.
+  if (replyClass(*reply) == 5) {
+    c_.Winsock1.SendData(std::string("HELO ") + kHeloDomain + kCrLf);
+    if (!ExpectReply({"250"})) return std::nullopt;
+    return Extensions{};
+  }
+  ShowStatus(kWrongReply);
+  return std::nullopt;
+}
+
+bool SmtpDialogue::awaitTls() {
+  tlsReady_ = false;
+  return wait([this] { return tlsReady_; });
+}
+
+bool SmtpDialogue::authenticate(const Extensions& offered, const std::string& server, const std::string& defaultUser) {
+  std::optional<secrets::Login> login = c_.passwords.lookup(server, defaultUser);
+  const bool given = !login;
+  bool remember = false;
+  if (given) {
+    std::optional<forms::LoginAnswer> answer = c_.window.app().AskLogin(forms::LoginQuestion{
+        "Velmora Mailplugin - Anmeldung", "Anmeldung bei " + server, defaultUser, c_.passwords.canRemember()});
+    if (windowGone()) return false;
+    if (!answer) {
+      ShowStatus(kLoginCancelled);
+      return false;
+    }
+    login = secrets::Login{answer->user, answer->password};
+    remember = answer->remember;
+  }
+  // Each challenge must be a "334" with base64; its text asks for what comes next in its order.
+  auto challenged = [this] {
+    std::optional<Reply> reply = AwaitReply();
+    if (!reply) return false;
+    if (!reply->hasCode("334")) return failWith(kWrongReply);
+    if (!challengeText(*reply)) return failWith(kBadChallenge);
+    return true;
+  };
+  ShowStatus(kLoggingIn);
+  if (offered.authPlain) {
+    c_.Winsock1.SendData("AUTH PLAIN " + base64Encode(std::string(1, '\0') + login->user + '\0' + login->password) +
+                         kCrLf);
+  } else {
+    c_.Winsock1.SendData(std::string("AUTH LOGIN") + kCrLf);
+    if (!challenged()) return false;
+    c_.Winsock1.SendData(base64Encode(login->user) + kCrLf);
+    if (!challenged()) return false;
+    c_.Winsock1.SendData(base64Encode(login->password) + kCrLf);
+  }
+  std::optional<Reply> reply = AwaitReply();
+  if (!reply) return false;
+  if (reply->hasCode("235")) {
+    if (given) c_.passwords.keep(server, *login, remember);
+    return true;
+  }
+  if (reply->hasCode("535")) {
+    c_.passwords.refused(server, login->user);
+    ShowStatus(kPasswordRefused);
+    return false;
+  }
+  ShowStatus(kWrongReply);
+  return false;
+}
+
 bool SmtpDialogue::ExpectReply(std::initializer_list<std::string_view> codes) {
+  std::optional<Reply> reply = AwaitReply();
+  if (!reply) return false;
+  for (std::string_view code : codes)
+    if (reply->hasCode(code)) return true;
+  ShowStatus(kWrongReply);
+  return false;
+}
+
+std::optional<Reply> SmtpDialogue::AwaitReply() {
+  if (!wait([this] {
+        takeArrivedData();
+        return replyText_.hasCompleteReply();
+      }))
+    return std::nullopt;
+  return replyText_.take();
+}
+
+bool SmtpDialogue::wait(const std::function<bool()>& ready) {
   forms::EventLoop& loop = c_.window.app().loop();
   waitTicks_ = 0;
   c_.Timer1.setInterval(200);
@@ -140,14 +302,8 @@ bool SmtpDialogue::ExpectReply(std::initializer_list<std::string_view> codes) {
   };
 
   for (;;) {
-    takeArrivedData();
-    if (auto reply = replyText_.take()) {
-      for (std::string_view code : codes)
-        if (reply->hasCode(code)) return true;
-      ShowStatus(kWrongReply);
-      return false;
-    }
-    // A reply that came before the connection went is judged first; after it, nothing more comes.
+    if (ready()) return true;
+    // What came before the connection went is judged first; after it, nothing more comes.
     if (!connectionLost_.empty()) {
       ShowStatus(connectionLost_);
       return false;
@@ -156,11 +312,15 @@ bool SmtpDialogue::ExpectReply(std::initializer_list<std::string_view> codes) {
     if (windowGone() || timedOut()) return false;
     // Nothing to decide yet: sleep in the loop until the next event instead of spinning. Those
     // events belong to this pass, so the limit is checked once more after them.
-    takeArrivedData();
-    if (replyText_.hasCompleteReply() || !connectionLost_.empty()) continue;
+    if (ready() || !connectionLost_.empty()) continue;
     loop.waitForEvent();
     if (windowGone() || timedOut()) return false;
   }
+}
+
+bool SmtpDialogue::failWith(const std::string& status) {
+  ShowStatus(status);
+  return false;
 }
 
 void SmtpDialogue::ShowStatus(const std::string& text) {
@@ -181,6 +341,13 @@ void SmtpDialogue::Winsock1_Error(net::SocketError number, const std::string& /*
 }
 
 void SmtpDialogue::Winsock1_Close() { connectionLost_ = kConnectionClosed; }
+
+void SmtpDialogue::Winsock1_TlsReady(net::TlsFailure failure, const std::string& /*description*/) {
+  if (failure == net::TlsFailure::None)
+    tlsReady_ = true;
+  else
+    connectionLost_ = tlsStatus(failure);
+}
 
 void SmtpDialogue::takeArrivedData() {
   if (replyText_.hasCompleteReply()) return;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "mail/Esmtp.h"
 #include "mail/MessageText.h"
 #include "mail/ReplyReader.h"
 #include "platform/basic/Int16.h"
@@ -13,12 +16,18 @@
 #include "platform/forms/ProgressBar.h"
 #include "platform/forms/Timer.h"
 #include "platform/net/TcpSocket.h"
+#include "platform/secrets/PasswordStore.h"
 
 namespace velmora::mail {
 
 // The client side of one SMTP exchange, run with the mail window's own controls: the socket, the
 // wait timer, the progress bar and the status line. Each wait is a nested event loop, so every
 // window, this one included, goes on handling events while a mail is sent.
+//
+// The server is greeted with EHLO; one that refuses it gets HELO and the plain dialogue. Around the
+// commands of the plain dialogue come the steps a mail provider asks for: TLS (from the first byte,
+// or STARTTLS as the port's role asks) and AUTH, whose password comes from the password store or
+// from the user. A password goes only over an encrypted connection whose certificate was verified.
 class SmtpDialogue {
  public:
   struct Controls {
@@ -29,6 +38,8 @@ class SmtpDialogue {
     forms::Label& Label7;
     // The window's reply time-out in seconds, read afresh on every pass of a wait.
     const basic::Int16& TimeoutSeconds;
+    // Passwords given in this run and kept in the keyring.
+    secrets::PasswordStore& passwords;
   };
 
   explicit SmtpDialogue(Controls controls) : c_(controls) {}
@@ -39,6 +50,8 @@ class SmtpDialogue {
   // Waits for the next complete reply and tells whether it carries one of the codes. A wrong reply,
   // a failed or closed connection and the time-out end the wait with their reason in the status line.
   bool ExpectReply(std::initializer_list<std::string_view> codes);
+  // Waits for the next complete reply; nothing when the wait fails (its reason in the status line).
+  std::optional<Reply> AwaitReply();
   // Puts the text into the status line and draws it at once.
   void ShowStatus(const std::string& text);
   // One 200 ms tick of the current wait.
@@ -48,6 +61,11 @@ class SmtpDialogue {
   void Winsock1_Error(net::SocketError number, const std::string& description);
   // The server has closed the connection.
   void Winsock1_Close();
+  // The TLS handshake has ended.
+  void Winsock1_TlsReady(net::TlsFailure failure, const std::string& description);
+
+  // Which port numbers mean implicit TLS and submission; tests give their own ports these roles.
+  void setPortRoles(PortRoles roles) { portRoles_ = std::move(roles); }
 
   // Read access for the window and for tests; only the dialogue changes them.
   bool Sending() const { return sending_; }
@@ -57,6 +75,16 @@ class SmtpDialogue {
 
  private:
   bool converse(const MailFields& fields);
+  // Sends EHLO, or HELO after a refusal, and returns what the server offers.
+  std::optional<Extensions> greet();
+  // Runs the STARTTLS handshake and waits for it.
+  bool awaitTls();
+  // Logs in with AUTH PLAIN or AUTH LOGIN; asks the user when no password is known.
+  bool authenticate(const Extensions& offered, const std::string& server, const std::string& defaultUser);
+  // Shows the reason of a failed send; returns false.
+  bool failWith(const std::string& status);
+  // Runs one wait until ready() holds: false on the time-out, a lost connection or a closed window.
+  bool wait(const std::function<bool()>& ready);
   // Moves what the socket holds into the reply reader, unless a reply is already waiting to be
   // judged: then the socket keeps it, and a server that sends without end fills only the
   // socket's bounded inbox until the wait has ended.
@@ -71,6 +99,8 @@ class SmtpDialogue {
   // Why the connection of the running send is gone, as the status line says it; empty while it is
   // usable.
   std::string connectionLost_;
+  bool tlsReady_ = false;
+  PortRoles portRoles_ = kStandardPortRoles;
 };
 
 }  // namespace velmora::mail

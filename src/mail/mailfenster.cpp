@@ -61,7 +61,8 @@ mailfenster::mailfenster(Application& app, const Services& services)
       Timer1(*this, "Timer1", 0, true),
       Label7(*this, "Label7"),
       Winsock1(services.makeTcpSocket(*this, "Winsock1")),
-      smtp(SmtpDialogue::Controls{*this, *Winsock1, Timer1, ProgressBar1, Label7, TimeoutSeconds}) {
+      smtp(SmtpDialogue::Controls{*this, *Winsock1, Timer1, ProgressBar1, Label7, TimeoutSeconds,
+                                  services.passwords ? *services.passwords : ownPasswords_}) {
   setCaption("Velmora Mailplugin");
   setBorderStyle(BorderStyle::FixedToolWindow);
   setCentredAtFirstShow(true);
@@ -126,6 +127,9 @@ mailfenster::mailfenster(Application& app, const Services& services)
     smtp.Winsock1_Error(number, description);
   };
   Winsock1->onClose = [this] { smtp.Winsock1_Close(); };
+  Winsock1->onTlsReady = [this](net::TlsFailure failure, const std::string& description) {
+    smtp.Winsock1_TlsReady(failure, description);
+  };
 }
 
 void mailfenster::Form_Load() {

@@ -47,6 +47,12 @@ class mailfenster : public forms::Form {
   std::unique_ptr<net::TcpSocket> Winsock1;
 
   basic::Int16 TimeoutSeconds;
+
+ private:
+  // The window's own passwords, for a run without a shared store.
+  secrets::PasswordStore ownPasswords_;
+
+ public:
   // The send itself, with Sending, WaitTicks and the replies received.
   SmtpDialogue smtp;
 

@@ -8,6 +8,7 @@
 #include "platform/html/HtmlView.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/registry/Registry.h"
+#include "platform/secrets/PasswordStore.h"
 #include "platform/shell/Shell.h"
 #include "platform/sound/SoundPlayer.h"
 
@@ -29,6 +30,9 @@ struct Services {
   ComponentFactory<net::TcpSocket> makeTcpSocket;
   registry::Registry& registry;
   shell::Shell& shell;
+  // The mail passwords of the run and the desktop's keyring; none gives each mail window a store of
+  // its own without a keyring.
+  secrets::PasswordStore* passwords = nullptr;
 };
 
 }  // namespace velmora

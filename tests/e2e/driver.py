@@ -105,6 +105,11 @@ class Window:
     def release(self, button=1):
         xdotool("mouseup", button)
 
+    def point_at_middle(self):
+        """Puts the pointer over the window's middle: without a window manager, keys go where it is."""
+        x, y, w, h = self.geometry()
+        xdotool("mousemove", x + w // 2, y + h // 2)
+
     def click(self, x_twips, y_twips, button=1):
         self.press(x_twips, y_twips, button)
         self.release(button)

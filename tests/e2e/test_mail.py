@@ -25,8 +25,8 @@ BODY_LINES = ["Erste Zeile", ".", "Letzte Zeile"]
 
 
 class SmtpServer:
-    def __init__(self):
-        self.proc = subprocess.Popen(["/usr/bin/python3", SERVER_SCRIPT], stdin=subprocess.PIPE,
+    def __init__(self, args=()):
+        self.proc = subprocess.Popen(["/usr/bin/python3", SERVER_SCRIPT, *args], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE)
         self.port = int(self._line(driver.WATCHDOG_SECONDS).split()[1])
 
@@ -44,17 +44,21 @@ class SmtpServer:
         self.proc.wait()
 
 
+def open_mail_window(browser, server_text):
+    """Opens the mail window from the main window's button and types the server; returns the window."""
+    browser.wait_window("Velmora").click(*MAIL_BUTTON)
+    mail = browser.wait_window("Velmora Mailplugin")
+    mail.click(*SERVER_BOX)
+    driver.key("ctrl+a")
+    driver.type_text(server_text)
+    return mail
+
+
 def test(binary):
     server = SmtpServer()
     browser = driver.Browser(binary)
     try:
-        main = browser.wait_window("Velmora")
-        main.click(*MAIL_BUTTON)
-        mail = browser.wait_window("Velmora Mailplugin")
-
-        mail.click(*SERVER_BOX)
-        driver.key("ctrl+a")
-        driver.type_text(f"127.0.0.1:{server.port}")
+        mail = open_mail_window(browser, f"127.0.0.1:{server.port}")
         mail.click(*SUBJECT_BOX)
         driver.type_text(SUBJECT)
         mail.click(*BODY_BOX)
@@ -81,8 +85,7 @@ def test(binary):
         if not browser.running():
             raise driver.Failure("the program ended before the message box was confirmed")
 
-        x, y, w, h = box.geometry()
-        driver.xdotool("mousemove", x + w // 2, y + h // 2)
+        box.point_at_middle()
         driver.key("Return")
         browser.wait_clean_exit()
     finally:

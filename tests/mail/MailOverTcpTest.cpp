@@ -1,23 +1,29 @@
 // The mail window sending over real sockets on 127.0.0.1, on the GLib main loop: to a scripted
-// server of our own (tests/support/smtp/scripted_smtp_server.py) and to Debian's aiosmtpd. The
-// window runs headless (no toolkit); its message boxes and End are recorded. Nothing else is faked.
+// server of our own (tests/support/smtp/scripted_smtp_server.py) and to Debian's aiosmtpd, plain and
+// over real TLS. The window runs headless (no toolkit); its message boxes, its login dialog and End
+// are recorded or answered. Nothing else is faked. The certificates are made when the tests start
+// (make_certs.py), and the client trusts their authority through SSL_CERT_FILE, read by the socket.
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "mail/Base64.h"
 #include "mail/MailSettings.h"
 #include "mail/mailfenster.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormInstance.h"
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/net/gio/GioTcpSocket.h"
+#include "platform/secrets/libsecret/SecretServiceKeyring.h"
 #include "support/smtp/ServerProcess.h"
 #include "platform/registry/MemoryStore.h"
 #include "platform/shell/RecordingShell.h"
@@ -43,9 +49,16 @@ class TappedSocket : public net::TcpSocket {
       transcript_.push_back("S: " + block);
       received(block);
     };
+    inner_.onError = [this](net::SocketError number, const std::string& description) { failed(number, description); };
+    inner_.onClose = [this] { closedByPeer(); };
+    inner_.onTlsReady = [this](net::TlsFailure failure, const std::string& description) {
+      tlsReady(failure, inner_.Trusted(), description);
+    };
   }
   net::SocketState State() const override { return inner_.State(); }
   void Connect() override {
+    resetTls();
+    inner_.setTlsFromStart(TlsFromStart());
     inner_.setLocalPort(LocalPort());
     inner_.setProtocol(Protocol());
     inner_.setRemoteHost(RemoteHost());
@@ -60,15 +73,50 @@ class TappedSocket : public net::TcpSocket {
     inner_.Close();
     dropReceived();
   }
+  void StartTls(net::TlsTrust trust) override {
+    transcript_.push_back("C: <TLS>");
+    dropReceived();
+    inner_.StartTls(trust);
+  }
 
  private:
   net::GioTcpSocket inner_;
   std::vector<std::string>& transcript_;
 };
 
+// The folder of certificates made for this run of the tests, made on first use. The client trusts
+// their authority from then on: SSL_CERT_FILE is read at the first handshake.
+const std::string& certificates() {
+  // Never destroyed, so that the removal at exit still finds the name.
+  static const std::string* folder = [] {
+    char* made = g_dir_make_tmp("velmora-certs-XXXXXX", nullptr);
+    auto* dir = new std::string(made ? made : "");
+    g_free(made);
+    const std::string command = "/usr/bin/python3 '" + ServerProcess::script("make_certs.py") + "' '" + *dir + "'";
+    if (dir->empty() || std::system(command.c_str()) != 0) ADD_FAILURE() << "no certificates made: " << command;
+    g_setenv("SSL_CERT_FILE", (*dir + "/ca.pem").c_str(), TRUE);
+    return dir;
+  }();
+  static const bool removedAtExit = [] {
+    return std::atexit([] {
+      if (!folder->empty()) std::filesystem::remove_all(*folder);
+    }) == 0;
+  }();
+  (void)removedAtExit;
+  return *folder;
+}
+
+const std::string kUser = "jo@example.org";
+const std::string kPassword = "Sehr geheim!";
+
 // One run of the application with the mail window, on the real loop.
 struct Session {
   explicit Session(std::vector<std::string>* transcript = nullptr) {
+    certificates();
+    app.setLoginHandler([this](const forms::LoginQuestion& q) -> std::optional<forms::LoginAnswer> {
+      questions.push_back(q);
+      return login;
+    });
     app.setMessageBoxHandler([this](const std::string&, const std::string& m) { messageBoxes.push_back(m); });
     app.setExitHandler([this] { ++endCalls; });
     services.makeTcpSocket = [this, transcript](forms::Form&, const std::string& name) -> std::unique_ptr<net::TcpSocket> {
@@ -98,6 +146,8 @@ struct Session {
 
   gtk::GlibEventLoop loop;
   forms::Application app{loop, nullptr};
+  std::vector<forms::LoginQuestion> questions;
+  std::optional<forms::LoginAnswer> login = forms::LoginAnswer{kUser, kPassword, false};
   std::vector<std::string> messageBoxes;
   int endCalls = 0;
   bool watchdogFired = false;
@@ -123,9 +173,13 @@ std::string delay(int ms) { return "[\"delay\", " + std::to_string(ms) + "]"; }
 const std::string kExpectData = "[\"expect_data\"]";
 const std::string kClose = "[\"close\"]";
 const std::string kExpectClose = "[\"expect_close\"]";
+const std::string kStartTls = "[\"starttls\"]";
+std::string flood(const std::string& text, int bytes) {
+  return "[\"flood\", " + testing::jsonQuote(text) + ", " + std::to_string(bytes) + "]";
+}
 
 Steps standardSteps() {
-  return {reply("220 mx.test.invalid ready\r\n"), expect("HELO velmora.invalid\r\n"), reply("250 mx.test.invalid\r\n"),
+  return {reply("220 mx.test.invalid ready\r\n"), expect("EHLO velmora.invalid\r\n"), reply("250 mx.test.invalid\r\n"),
           expect("mail from: "), reply("250 sender ok\r\n"), expect("rcpt to: "), reply("250 recipient ok\r\n"),
           expect("data\r\n"), reply("354 go ahead\r\n"), kExpectData, reply("250 queued\r\n"), expect("quit\r\n"),
           reply("221 bye\r\n"), kExpectClose};
@@ -138,7 +192,7 @@ Steps replaced(Steps s, std::size_t at, std::size_t count, const Steps& with) {
 }
 
 // What the client sends for the standard fields of these tests, the Date line's value left out.
-const std::string kHelo = "HELO velmora.invalid\r\n";
+const std::string kHelo = "EHLO velmora.invalid\r\n";
 const std::string kMailFrom = "mail from: jo@example.org\r\n";
 const std::string kRcptTo = std::string("rcpt to: ") + kAuthorAddress + "\r\n";
 const std::string kData = "data\r\n";
@@ -167,7 +221,31 @@ struct ScriptedCase {
   bool sent;
   // Every byte the client sent, as the server read them; nothing where a reset loses some.
   std::optional<std::string> received;
+  // The server's certificate (make_certs.py), TLS from the start, and the role its port plays.
+  const char* cert = nullptr;
+  bool implicitTls = false;
+  PortRole role = PortRole::Relay;
 };
+
+const std::string kTlsFailed = "SMTP Error! Verschlüsselung fehlgeschlagen";
+
+// Up to the server's agreement to STARTTLS, and its handshake.
+Steps startTlsSteps() {
+  return {reply("220 mx.test.invalid ready\r\n"), expect("EHLO velmora.invalid\r\n"),
+          reply("250-mx.test.invalid\r\n250 STARTTLS\r\n"), expect("STARTTLS\r\n"), reply("220 go ahead\r\n"),
+          kStartTls};
+}
+// Then the second EHLO, answered with the offers.
+Steps loginOffered(const std::string& offers) {
+  Steps s = startTlsSteps();
+  s.push_back(expect("EHLO velmora.invalid\r\n"));
+  s.push_back(reply("250-mx.test.invalid\r\n250 " + offers + "\r\n"));
+  return s;
+}
+Steps with(Steps s, const Steps& more) {
+  s.insert(s.end(), more.begin(), more.end());
+  return s;
+}
 
 void PrintTo(const ScriptedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -182,7 +260,7 @@ const ScriptedCase kScripted[] = {
               {split({"250-queued as\r\n250-", "12345\r\n250 ok\r\n"}, 100)}),
      false, "20", kSent, true, kEverything},
     {"GreetingAndHeloReplyInOneArrival",
-     replaced(standardSteps(), 0, 3, {reply("220 ready\r\n250 mx.test.invalid\r\n"), expect("HELO ")}), false, "20",
+     replaced(standardSteps(), 0, 3, {reply("220 ready\r\n250 mx.test.invalid\r\n"), expect("EHLO ")}), false, "20",
      kSent, true, kEverything},
     {"SlowReplies", replaced(standardSteps(), 8, 1, {delay(1500), reply("354 go ahead\r\n")}), false, "20", kSent, true,
      kEverything},
@@ -190,7 +268,7 @@ const ScriptedCase kScripted[] = {
     // 20 s a wait that ran out would say "Time out".
     {"ConnectionRefused", {}, true, "20", "SMTP Error! Verbindung abgelehnt", false, ""},
     {"ClosedBeforeTheGreeting", {kClose}, false, "20", kClosed, false, ""},
-    {"ClosedAfterHelo", {reply("220 ready\r\n"), expect("HELO "), kClose}, false, "20", kClosed, false, kHelo},
+    {"ClosedAfterHelo", {reply("220 ready\r\n"), expect("EHLO "), kClose}, false, "20", kClosed, false, kHelo},
     {"ClosedAfterTheSender", replaced(standardSteps(), 4, 10, {kClose}), false, "20", kClosed, false, kHelo + kMailFrom},
     {"ClosedAfterTheRecipient", replaced(standardSteps(), 6, 8, {kClose}), false, "20", kClosed, false,
      kHelo + kMailFrom + kRcptTo},
@@ -206,6 +284,40 @@ const ScriptedCase kScripted[] = {
     {"GarbageGreeting", {reply("garbage\r\n"), kExpectClose}, false, "20", kWrongReply, false, ""},
     {"QuitAnsweredWithAnotherCode", replaced(standardSteps(), 12, 1, {reply("250 what\r\n")}), false, "20",
      kWrongReply, false, kEverything},
+    {"EhloRefusedThenHelo",
+     replaced(standardSteps(), 1, 2,
+              {expect("EHLO velmora.invalid\r\n"), reply("500 5.5.1 what\r\n"), expect("HELO velmora.invalid\r\n"),
+               reply("250 ok\r\n")}),
+     false, "20", kSent, true, kHelo + "HELO velmora.invalid\r\n" + kMailFrom + kRcptTo + kData + kMessage + kQuit},
+    // TLS and AUTH faults, over real TLS.
+    {"HandshakeStalls", with(replaced(startTlsSteps(), 5, 1, {}), {delay(3000)}), false, "1", kTimeOut, false,
+     std::nullopt, "server", false, PortRole::Submission},
+    {"ChallengeOfOneMegabyte",
+     with(loginOffered("AUTH LOGIN"), {expect("AUTH LOGIN\r\n"), reply("334 "), flood(std::string(4096, 'A'), 1 << 20)}),
+     false, "20", kWrongReply, false, std::nullopt, "server", false, PortRole::Submission},
+    {"ChallengeNotBase64", with(loginOffered("AUTH LOGIN"), {expect("AUTH LOGIN\r\n"), reply("334 Username:\r\n"), kExpectClose}),
+     false, "20", "SMTP Error! Ungültige Anmeldeaufforderung", false, kHelo + "STARTTLS\r\n" + kHelo + "AUTH LOGIN\r\n",
+     "server", false, PortRole::Submission},
+    {"ClosedAfterAuth", with(loginOffered("AUTH PLAIN"), {expect("AUTH PLAIN "), kClose}), false, "20", kClosed, false,
+     std::nullopt, "server", false, PortRole::Submission},
+    {"SubmissionWrongHost", startTlsSteps(), false, "20", "SMTP Error! Zertifikat für anderen Server", false,
+     kHelo + "STARTTLS\r\n", "wronghost", false, PortRole::Submission},
+    {"SubmissionExpired", startTlsSteps(), false, "20", "SMTP Error! Zertifikat abgelaufen", false,
+     kHelo + "STARTTLS\r\n", "expired", false, PortRole::Submission},
+    {"SubmissionUnknownIssuer", startTlsSteps(), false, "20", "SMTP Error! Zertifikat von unbekannter Stelle", false,
+     kHelo + "STARTTLS\r\n", "unknownissuer", false, PortRole::Submission},
+    {"SubmissionSelfSigned", startTlsSteps(), false, "20", "SMTP Error! Zertifikat von unbekannter Stelle", false,
+     kHelo + "STARTTLS\r\n", "selfsigned", false, PortRole::Submission},
+    {"ImplicitTlsWrongHost", {kExpectClose}, false, "20", "SMTP Error! Zertifikat für anderen Server", false, "",
+     "wronghost", true, PortRole::ImplicitTls},
+    // Plain bytes sent with the agreement to STARTTLS are an attacker's, not the server's: the client
+    // drops them and believes only what comes over TLS.
+    {"RepliesInjectedBeforeTheHandshakeAreDropped",
+     with(replaced(startTlsSteps(), 4, 1, {reply("220 go ahead\r\n250-injected\r\n250 AUTH PLAIN\r\n")}),
+          replaced(standardSteps(), 0, 1, {})),
+     false, "20", kSent, true, kHelo + "STARTTLS\r\n" + kEverything, "server", false, PortRole::Relay},
+    {"ImplicitTlsExpired", {kExpectClose}, false, "20", "SMTP Error! Zertifikat abgelaufen", false, "", "expired", true,
+     PortRole::ImplicitTls},
 };
 
 class ScriptedServerTest : public ::testing::TestWithParam<ScriptedCase> {};
@@ -217,11 +329,14 @@ TEST_P(ScriptedServerTest, EndsWithTheStatusResultAndBytesOfTheCase) {
   dialogue += "]";
   std::vector<std::string> args{"--dialogue", dialogue};
   if (c.refuse) args = {"--refuse"};
+  if (c.cert) args.insert(args.end(), {"--certs", certificates(), "--cert", c.cert});
+  if (c.implicitTls) args.push_back("--implicit-tls");
   ServerProcess server(ServerProcess::script("scripted_smtp_server.py"), args);
 
   Session session;
   mailfenster& w = *session.mail;
   w.Show();
+  w.smtp.setPortRoles(PortRoles{{{server.port(), c.role}}});
   w.Text1.userEdited("127.0.0.1:" + std::to_string(server.port()));
   w.Text2.userEdited("Jo");
   w.Text3.userEdited("jo@example.org");
@@ -271,13 +386,11 @@ TEST(ScriptedServer, AFloodIsCutOffWithinTheBounds) {
     Steps steps;
   };
   const int kFlood = 64 << 20;
-  auto flood = [&](const std::string& text) {
-    return "[\"flood\", " + testing::jsonQuote(text) + ", " + std::to_string(kFlood) + "]";
-  };
   const Case cases[] = {
-      {"LineWithoutEnd", {flood(std::string(4096, 'x'))}},
-      {"HugeMultiLineReply", {flood("220-" + std::string(60, 'y') + "\r\n")}},
-      {"AfterTheGreeting", {reply("220 ready\r\n"), expect("HELO "), flood("250-" + std::string(200, 'z') + "\r\n")}},
+      {"LineWithoutEnd", {flood(std::string(4096, 'x'), kFlood)}},
+      {"HugeMultiLineReply", {flood("220-" + std::string(60, 'y') + "\r\n", kFlood)}},
+      {"AfterTheGreeting",
+       {reply("220 ready\r\n"), expect("EHLO "), flood("250-" + std::string(200, 'z') + "\r\n", kFlood)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -379,12 +492,15 @@ TEST(Aiosmtpd, TheBodyArrivesExactlyAsTypedInTheWholeDialogue) {
               std::string("From: =?UTF-8?B?SsO2cmcgTcO8bGxlcg==?= <joerg@example.org>\r\nDate: *\r\nX-Mailer: ") +
                   kMailer + "\r\nTo: Orvanek <" + kAuthorAddress + ">\r\nSubject: Betreff\r\n" + kDeclared + c.arrives);
 
-    // The whole dialogue, each command sent only after the reply to the one before.
-    ASSERT_EQ(transcript.size(), 13u) << ::testing::PrintToString(transcript);
-    const char* const expected[] = {"S: 220", "C: HELO", "S: 250", "C: mail", "S: 250", "C: rcpt", "S: 250",
-                                    "C: data\r\n", "S: 354", "C: From:", "S: 250", "C: quit\r\n", "S: 221"};
-    for (std::size_t i = 0; i < transcript.size(); ++i)
-      EXPECT_EQ(transcript[i].rfind(expected[i], 0), 0u) << i << ": " << transcript[i];
+    // The whole dialogue, each command sent only after the reply to the one before (a reply may
+    // come in several arrivals).
+    std::vector<std::string> commands;
+    for (std::size_t i = 0; i < transcript.size(); ++i) {
+      if (transcript[i].rfind("C: ", 0) != 0) continue;
+      EXPECT_TRUE(i > 0 && transcript[i - 1].rfind("S: ", 0) == 0) << i << ": " << transcript[i];
+      commands.push_back(transcript[i].substr(0, transcript[i].find_first_of(" \r", 3)));
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"C: EHLO", "C: mail", "C: rcpt", "C: data", "C: From:", "C: quit"}));
   }
 }
 
@@ -413,6 +529,185 @@ TEST(Aiosmtpd, AMailProgramReadsTheTypedSubjectNamesAndBodyAsUtf8) {
     EXPECT_TRUE(std::regex_match(got.messageId, std::regex("<[0-9a-f]{32}@[A-Za-z0-9.-]+>"))) << got.messageId;
     expectAsciiHeaderLines(got.content);
   }
+}
+
+// --- aiosmtpd over TLS, with AUTH ---
+
+struct Delivery {
+  std::string status;
+  std::vector<std::string> messageBoxes;
+  std::size_t questions = 0;
+  std::vector<std::string> transcript;
+};
+
+// Sends one message from a window whose server port plays the role.
+Delivery sendOver(ServerProcess& server, PortRole role, const std::optional<forms::LoginAnswer>& login,
+                  secrets::PasswordStore* passwords = nullptr) {
+  Delivery d;
+  Session session(&d.transcript);
+  session.login = login;
+  session.services.passwords = passwords;
+  mailfenster& w = *session.mail;
+  w.Show();
+  w.smtp.setPortRoles(PortRoles{{{server.port(), role}}});
+  w.Text1.userEdited("localhost:" + std::to_string(server.port()));
+  w.Text3.userEdited(kUser);
+  w.Text6.userEdited("Über TLS");
+  w.Text7.userEdited("Grüße");
+  session.send();
+  d.status = w.Label7.Caption();
+  d.messageBoxes = session.messageBoxes;
+  d.questions = session.questions.size();
+  return d;
+}
+
+std::vector<std::string> aiosmtpdArgs(const std::vector<std::string>& more) {
+  std::vector<std::string> args{"--certs", certificates()};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+const std::string kLogin = kUser + ":" + kPassword;
+
+TEST(AiosmtpdOverTls, LogsInWithEitherMechanismAfterStartTlsOrOverImplicitTls) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    PortRole role;
+  };
+  const Case cases[] = {
+      {"StartTlsPlain", {"--cert", "server", "--auth", kLogin, "--mechanism", "PLAIN"}, PortRole::Submission},
+      {"StartTlsLogin", {"--cert", "server", "--auth", kLogin, "--mechanism", "LOGIN"}, PortRole::Submission},
+      {"StartTlsOnPort25", {"--cert", "server", "--auth", kLogin}, PortRole::Relay},
+      {"ImplicitTls", {"--cert", "server", "--implicit-tls", "--auth", kLogin}, PortRole::ImplicitTls},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerProcess server(ServerProcess::script("aiosmtpd_server.py"), aiosmtpdArgs(c.args));
+    const Delivery d = sendOver(server, c.role, forms::LoginAnswer{kUser, kPassword, false});
+    EXPECT_EQ(d.status, kSent);
+    EXPECT_EQ(d.questions, 1u);
+    const std::string line = server.readLine();
+    EXPECT_EQ(testing::jsonString(line, "login"), kUser) << line;
+    EXPECT_NE(line.find("\"encrypted\": true"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"auth_attempts\": 1"), std::string::npos) << line;
+  }
+}
+
+TEST(AiosmtpdOverTls, AWrongPasswordIsRefusedWithItsStatus) {
+  for (const char* mechanism : {"PLAIN", "LOGIN"}) {
+    SCOPED_TRACE(mechanism);
+    ServerProcess server(ServerProcess::script("aiosmtpd_server.py"),
+                         aiosmtpdArgs({"--cert", "server", "--auth", kLogin, "--mechanism", mechanism}));
+    const Delivery d = sendOver(server, PortRole::Submission, forms::LoginAnswer{kUser, "falsch", false});
+    EXPECT_EQ(d.status, "SMTP Error! Passwort abgelehnt");
+    EXPECT_EQ(d.messageBoxes, std::vector<std::string>{"Fehler beim Versenden aufgetreten"});
+  }
+}
+
+TEST(AiosmtpdOverTls, SubmissionWithoutStartTlsIsRefusedBeforeAnythingIsSent) {
+  ServerProcess server(ServerProcess::script("aiosmtpd_server.py"), {});
+  const Delivery d = sendOver(server, PortRole::Submission, std::nullopt);
+  EXPECT_EQ(d.status, "SMTP Error! Server bietet keine Verschlüsselung");
+  // Only the greeting was said, and the client left.
+  std::vector<std::string> said;
+  for (const auto& t : d.transcript)
+    if (t.rfind("C: ", 0) == 0) said.push_back(t);
+  EXPECT_EQ(said, std::vector<std::string>{"C: EHLO velmora.invalid\r\n"});
+}
+
+// On port 25 a certificate that fails verification still encrypts the message, but carries no
+// password; a server that insists on one is told why not.
+TEST(AiosmtpdOverTls, Port25WithASelfSignedCertificateSendsEncryptedWithoutALogin) {
+  {
+    ServerProcess server(ServerProcess::script("aiosmtpd_server.py"),
+                         aiosmtpdArgs({"--cert", "selfsigned", "--auth", kLogin}));
+    const Delivery d = sendOver(server, PortRole::Relay, forms::LoginAnswer{kUser, kPassword, false});
+    EXPECT_EQ(d.status, kSent);
+    EXPECT_EQ(d.questions, 0u);
+    const std::string line = server.readLine();
+    EXPECT_EQ(testing::jsonString(line, "login"), "") << line;
+    EXPECT_NE(line.find("\"encrypted\": true"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"auth_attempts\": 0"), std::string::npos) << line;
+  }
+  {
+    ServerProcess server(ServerProcess::script("aiosmtpd_server.py"),
+                         aiosmtpdArgs({"--cert", "selfsigned", "--auth", kLogin, "--auth-required"}));
+    const Delivery d = sendOver(server, PortRole::Relay, forms::LoginAnswer{kUser, kPassword, false});
+    EXPECT_EQ(d.status, "SMTP Error! Anmeldung verlangt, Zertifikat nicht vertrauenswürdig");
+    EXPECT_EQ(d.questions, 0u);
+    for (const auto& said : d.transcript) EXPECT_EQ(said.rfind("C: AUTH", 0), std::string::npos) << said;
+  }
+}
+
+TEST(AiosmtpdOverTls, A530ToTheSenderOverAPlainConnectionSaysWhy) {
+  ServerProcess server(ServerProcess::script("aiosmtpd_server.py"), {"--auth", kLogin, "--auth-required"});
+  const Delivery d = sendOver(server, PortRole::Relay, forms::LoginAnswer{kUser, kPassword, false});
+  EXPECT_EQ(d.status, "SMTP Error! Anmeldung verlangt, Verbindung unverschlüsselt");
+  EXPECT_EQ(d.questions, 0u);
+}
+
+// Everything GLib is told to log, with every domain's debug messages on, holds no trace of the login.
+TEST(AiosmtpdOverTls, TheLoginNeverReachesTheLog) {
+  static std::vector<std::string> logged;
+  g_setenv("G_MESSAGES_DEBUG", "all", TRUE);
+  // GLib takes one writer per process, for good; it passes every record on as usual.
+  g_log_set_writer_func(
+      [](GLogLevelFlags level, const GLogField* fields, gsize n, gpointer data) {
+        std::string record;
+        for (gsize i = 0; i < n; ++i)
+          if (fields[i].length < 0) record += std::string(fields[i].key) + "=" + static_cast<const char*>(fields[i].value) + " ";
+        logged.push_back(record);
+        return g_log_writer_default(level, fields, n, data);
+      },
+      nullptr, nullptr);
+  ServerProcess server(ServerProcess::script("aiosmtpd_server.py"),
+                       aiosmtpdArgs({"--cert", "server", "--auth", kLogin, "--mechanism", "LOGIN"}));
+  // A refused password first, so that the failure path logs too; then the right one.
+  EXPECT_EQ(sendOver(server, PortRole::Submission, forms::LoginAnswer{kUser, kPassword + "x", false}).status,
+            "SMTP Error! Passwort abgelehnt");
+  EXPECT_EQ(sendOver(server, PortRole::Submission, forms::LoginAnswer{kUser, kPassword, false}).status, kSent);
+  server.readLine();
+  EXPECT_FALSE(logged.empty());
+  const std::string secrets[] = {kPassword, base64Encode(kPassword), base64Encode(std::string(1, '\0') + kUser + '\0' + kPassword)};
+  for (const auto& record : logged)
+    for (const auto& secret : secrets) EXPECT_EQ(record.find(secret), std::string::npos) << record;
+}
+
+// A real Secret Service: gnome-keyring-daemon, unlocked, on a session bus of the test's own.
+TEST(SecretService, APasswordRememberedOrStoredIsUsedWithoutAPrompt) {
+  ServerProcess keyring(ServerProcess::script("../keyring/private_keyring.py"), {});
+  const std::string bus = keyring.readLine();
+  ASSERT_EQ(bus.rfind("BUS ", 0), 0u) << bus;
+  g_setenv("DBUS_SESSION_BUS_ADDRESS", bus.substr(4).c_str(), TRUE);
+  ServerProcess server(ServerProcess::script("aiosmtpd_server.py"),
+                       aiosmtpdArgs({"--cert", "server", "--auth", kLogin, "--mechanism", "PLAIN"}));
+
+  // Typed with the remember box ticked: asked once, and a later run finds it in the keyring.
+  {
+    secrets::PasswordStore firstRun(std::make_unique<secrets::SecretServiceKeyring>());
+    ASSERT_TRUE(firstRun.canRemember());
+    const Delivery d = sendOver(server, PortRole::Submission, forms::LoginAnswer{kUser, kPassword, true}, &firstRun);
+    EXPECT_EQ(d.status, kSent);
+    EXPECT_EQ(d.questions, 1u);
+    server.readLine();
+  }
+  {
+    secrets::PasswordStore nextRun(std::make_unique<secrets::SecretServiceKeyring>());
+    const Delivery d = sendOver(server, PortRole::Submission, std::nullopt, &nextRun);
+    EXPECT_EQ(d.status, kSent);
+    EXPECT_EQ(d.questions, 0u);
+    EXPECT_EQ(testing::jsonString(server.readLine(), "login"), kUser);
+  }
+  // Stored by another program under the same schema: used as well.
+  secrets::SecretServiceKeyring other;
+  ServerProcess second(ServerProcess::script("aiosmtpd_server.py"),
+                       aiosmtpdArgs({"--cert", "server", "--auth", kLogin, "--mechanism", "LOGIN"}));
+  ASSERT_TRUE(other.store("localhost:" + std::to_string(second.port()), kUser, kPassword));
+  secrets::PasswordStore run(std::make_unique<secrets::SecretServiceKeyring>());
+  const Delivery d = sendOver(second, PortRole::Submission, std::nullopt, &run);
+  EXPECT_EQ(d.status, kSent);
+  EXPECT_EQ(d.questions, 0u);
 }
 
 }  // namespace

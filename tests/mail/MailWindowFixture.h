@@ -105,7 +105,7 @@ struct Exchange {
 inline std::vector<Exchange> standardDialogue() {
   return {
       {"", {"220 mx.example.org ready\r\n"}},
-      {"HELO velmora.invalid\r\n", {"250 mx.example.org\r\n"}},
+      {"EHLO velmora.invalid\r\n", {"250 mx.example.org\r\n"}},
       {"mail from: ", {"250 sender ok\r\n"}},
       {"rcpt to: ", {"250 recipient ok\r\n"}},
       {"data\r\n", {"354 go ahead\r\n"}},

@@ -151,9 +151,9 @@ const DialogueCase kDialogues[] = {
      true, "h:25", 6},
     {"ReplySplitInsideItsLineEnd", standardWith(3, {"rcpt to: ", {"250 ok\r", "\n"}}), "h", "Nachricht verschickt !",
      true, "h:25", 6},
-    {"MultiLineReply", standardWith(1, {"HELO ", {"250-mx.example.org\r\n250-SIZE 1000\r\n250 HELP\r\n"}}), "h",
+    {"MultiLineReply", standardWith(1, {"EHLO ", {"250-mx.example.org\r\n250-SIZE 1000\r\n250 HELP\r\n"}}), "h",
      "Nachricht verschickt !", true, "h:25", 6},
-    {"MultiLineReplyOverThreeArrivals", standardWith(1, {"HELO ", {"250-mx\r\n", "250-SI", "ZE\r\n250 HELP\r\n"}}),
+    {"MultiLineReplyOverThreeArrivals", standardWith(1, {"EHLO ", {"250-mx\r\n", "250-SI", "ZE\r\n250 HELP\r\n"}}),
      "h", "Nachricht verschickt !", true, "h:25", 6},
     {"RecipientWillBeForwarded", standardWith(3, {"rcpt to: ", {"251 will forward\r\n"}}), "h",
      "Nachricht verschickt !", true, "h:25", 6},
@@ -167,7 +167,7 @@ const DialogueCase kDialogues[] = {
      }(),
      "h", "Nachricht verschickt !", true, "h:25", 6},
     {"RecipientRefused", standardWith(3, {"rcpt to: ", {"550 no such user\r\n"}}), "h", kWrongReply, false, "h:25", 3},
-    {"WrongCodeAfterContinuationLines", standardWith(1, {"HELO ", {"250-mx\r\n554 go away\r\n"}}), "h", kWrongReply,
+    {"WrongCodeAfterContinuationLines", standardWith(1, {"EHLO ", {"250-mx\r\n554 go away\r\n"}}), "h", kWrongReply,
      false, "h:25", 1},
     {"FourDigitCode", standardWith(0, {"", {"2200 hi\r\n"}}), "h", kWrongReply, false, "h:25", 0},
     {"GarbageGreeting", standardWith(0, {"", {"hello\r\n"}}), "h", kWrongReply, false, "h:25", 0},
@@ -179,7 +179,25 @@ const DialogueCase kDialogues[] = {
     {"UnfinishedMultiLineReply", standardWith(2, {"mail from: ", {"250-a\r\n250-b\r\n"}}), "h", kWrongReply, false,
      "h:25", 2},
     {"ServerStopsAnswering", standardWith(4, {"data", {}}), "h", kTimeOut, false, "h:25", 4},
-    {"ReplyLaterThanTheTimeOut", standardWith(1, {"HELO ", {"250 mx\r\n"}, 20400}), "h", kTimeOut, false, "h:25", 1},
+    {"ReplyLaterThanTheTimeOut", standardWith(1, {"EHLO ", {"250 mx\r\n"}, 20400}), "h", kTimeOut, false, "h:25", 1},
+    // A server that knows no ESMTP gets the plain greeting and then the plain dialogue.
+    {"EhloRefusedGetsHelo",
+     [] {
+       auto s = standardWith(1, {"EHLO velmora.invalid\r\n", {"500 unknown command\r\n"}});
+       s.insert(s.begin() + 2, Exchange{"HELO velmora.invalid\r\n", {"250 mx\r\n"}});
+       return s;
+     }(),
+     "h", "Nachricht verschickt !", true, "h:25", 7},
+    {"HeloRefusedAfterEhlo",
+     [] {
+       auto s = standardWith(1, {"EHLO ", {"502 no\r\n"}});
+       s.insert(s.begin() + 2, Exchange{"HELO ", {"554 go away\r\n"}});
+       return s;
+     }(),
+     "h", kWrongReply, false, "h:25", 2},
+    // Only a permanent refusal means "no ESMTP".
+    {"EhloAnsweredWithATemporaryFailure", standardWith(1, {"EHLO ", {"421 busy\r\n"}}), "h", kWrongReply, false,
+     "h:25", 1},
     {"EmptyServerText", standardDialogue(), "", "Kein Server angegeben", false, "", 0},
     {"UnusablePort", standardDialogue(), "h:99999", "Ungültiger Port (1 bis 65535)", false, "", 0},
     {"UnclosedBracket", standardDialogue(), "[::1:2525", "Ungültiger Server: ] fehlt", false, "", 0},
@@ -243,13 +261,13 @@ TEST_F(MailWindowTest, AFailedOrClosedConnectionEndsTheWaitAtOnceAndSaysWhatHapp
       {"UnknownName", 0, Exchange{"", {}}.thenFail(SocketError::HostNotFound), "SMTP Error! Server nicht gefunden", 0},
       {"Unreachable", 0, Exchange{"", {}}.thenFail(SocketError::HostUnreachable), "SMTP Error! Server nicht erreichbar", 0},
       {"ClosedBeforeTheGreeting", 0, Exchange{"", {}}.thenHangUp(), kClosed, 0},
-      {"ClosedAfterHelo", 1, Exchange{"HELO ", {}}.thenHangUp(), kClosed, 1},
+      {"ClosedAfterHelo", 1, Exchange{"EHLO ", {}}.thenHangUp(), kClosed, 1},
       {"ClosedAfterTheSender", 2, Exchange{"mail from: ", {}}.thenHangUp(), kClosed, 2},
       {"ClosedAfterTheRecipient", 3, Exchange{"rcpt to: ", {}}.thenHangUp(), kClosed, 3},
       {"ClosedAfterData", 4, Exchange{"data", {}}.thenHangUp(), kClosed, 4},
       {"ResetDuringTheMessage", 5, Exchange{"From: ", {}}.thenFail(SocketError::ConnectionReset), kClosed, 5},
       {"ClosedAfterQuit", 6, Exchange{"quit", {}}.thenHangUp(), kClosed, 6},
-      {"ClosedHalfWayThroughAReply", 1, Exchange{"HELO ", {"25"}}.thenHangUp(), kClosed, 1},
+      {"ClosedHalfWayThroughAReply", 1, Exchange{"EHLO ", {"25"}}.thenHangUp(), kClosed, 1},
       // What came before the close is judged first.
       {"ClosingReply", 2, Exchange{"mail from: ", {"421 closing\r\n"}}.thenHangUp(), kWrongReply, 2},
       {"QuitAnsweredThenClosed", 6, Exchange{"quit", {"221 bye\r\n"}}.thenHangUp(), "Nachricht verschickt !", 6},
@@ -336,7 +354,7 @@ TEST_F(MailWindowTest, SendsTheCommandsOneAtATimeAndTheMessageIntact) {
   w.Command1.userPushed();
 
   ASSERT_EQ(socket().sends.size(), 6u);
-  EXPECT_EQ(socket().sends[0], "HELO velmora.invalid\r\n");
+  EXPECT_EQ(socket().sends[0], "EHLO velmora.invalid\r\n");
   EXPECT_EQ(socket().sends[1], "mail from: joerg@example.org\r\n");
   EXPECT_EQ(socket().sends[2], "rcpt to: orvanek@example.net\r\n");
   EXPECT_EQ(socket().sends[3], "data\r\n");

@@ -29,6 +29,12 @@ int Application::Choose(const std::string& prompt, const std::vector<std::string
   return defaultAnswer;
 }
 
+std::optional<LoginAnswer> Application::AskLogin(const LoginQuestion& question) {
+  if (loginHandler_) return loginHandler_(question);
+  if (toolkit_) return toolkit_->askLogin(question);
+  return std::nullopt;
+}
+
 void Application::DoEvents() { loop_.doEvents(); }
 
 bool Application::runHandler(const std::string& name, const std::function<void()>& handler) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ class Application {
   // A modal question with the application title as caption and one button per answer; returns the
   // index of the answer given, the default one when the box is closed without one.
   int Choose(const std::string& prompt, const std::vector<std::string>& answers, int defaultAnswer);
+  // A modal login dialog in the program's style; nothing when the user cancels it or there is no
+  // screen to ask on.
+  std::optional<LoginAnswer> AskLogin(const LoginQuestion& question);
   // Lets every pending event run.
   void DoEvents();
 
@@ -57,6 +61,9 @@ class Application {
     choiceHandler_ = std::move(h);
   }
   void setExitHandler(std::function<void()> h) { exitHandler_ = std::move(h); }
+  void setLoginHandler(std::function<std::optional<LoginAnswer>(const LoginQuestion&)> h) {
+    loginHandler_ = std::move(h);
+  }
   void setScreenSizePixels(int w, int h) { screenW_ = w; screenH_ = h; }
 
   void registerForm(Form& f);
@@ -75,6 +82,7 @@ class Application {
   std::function<void(const std::string&, const std::string&)> msgBoxHandler_;
   std::function<int(const std::string&, const std::vector<std::string>&, int)> choiceHandler_;
   std::function<void()> exitHandler_;
+  std::function<std::optional<LoginAnswer>(const LoginQuestion&)> loginHandler_;
   int screenW_ = 1024, screenH_ = 768;
   std::vector<Form*> forms_;
   int handlerDepth_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,20 @@ class FormPeer {
   virtual void destroy() = 0;
 };
 
+// A request for a user name and password, as a small modal dialog asks it.
+struct LoginQuestion {
+  std::string caption;
+  std::string text;          // what the login is for
+  std::string user;          // the name the box starts with
+  bool canRemember = false;  // else the remember box is there but disabled
+};
+
+struct LoginAnswer {
+  std::string user;
+  std::string password;
+  bool remember = false;
+};
+
 // Makes peers and the few things that belong to the whole screen.
 class Toolkit {
  public:
@@ -45,6 +60,8 @@ class Toolkit {
   // answer given. Closing the box without an answer gives the default.
   virtual int choiceBox(const std::string& title, const std::string& text, const std::vector<std::string>& answers,
                         int defaultAnswer) = 0;
+  // A modal login dialog; nothing when the user cancels it.
+  virtual std::optional<LoginAnswer> askLogin(const LoginQuestion& /*question*/) { return std::nullopt; }
   virtual int screenWidthPixels() = 0;
   virtual int screenHeightPixels() = 0;
 };

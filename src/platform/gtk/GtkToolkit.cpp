@@ -5,6 +5,7 @@
 #include <gtkmm/messagedialog.h>
 
 #include "platform/gtk/FormWindow.h"
+#include "platform/gtk/LoginDialog.h"
 
 namespace velmora::gtk {
 
@@ -73,6 +74,10 @@ int GtkToolkit::choiceBox(const std::string& title, const std::string& text, con
   dialog.set_position(dialog.get_transient_for() ? Gtk::WIN_POS_CENTER_ON_PARENT : Gtk::WIN_POS_CENTER);
   const int response = dialog.run();
   return response >= 0 && response < static_cast<int>(answers.size()) ? response : defaultAnswer;
+}
+
+std::optional<forms::LoginAnswer> GtkToolkit::askLogin(const forms::LoginQuestion& question) {
+  return runLoginDialog(question, activeWindow());
 }
 
 int GtkToolkit::screenWidthPixels() { return screenArea().get_width(); }

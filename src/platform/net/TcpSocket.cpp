@@ -55,6 +55,14 @@ void TcpSocket::failed(SocketError number, const std::string& description) {
   if (onError) app_.runHandler(name_ + "_Error", [&] { onError(number, description); });
 }
 
+void TcpSocket::StartTls(TlsTrust /*trust*/) { throw basic::RuntimeError("TLS is not supported by this socket"); }
+
+void TcpSocket::tlsReady(TlsFailure failure, bool trusted, const std::string& description) {
+  encrypted_ = failure == TlsFailure::None;
+  trusted_ = encrypted_ && trusted;
+  if (onTlsReady) app_.runHandler(name_ + "_TlsReady", [&] { onTlsReady(failure, description); });
+}
+
 void TcpSocket::closedByPeer() {
   if (onClose) app_.runHandler(name_ + "_Close", [&] { onClose(); });
 }

@@ -36,6 +36,27 @@ enum class SocketError : int {
   HostNotFound = 11001,
 };
 
+// How far a certificate must be trusted for TLS to go on.
+enum class TlsTrust {
+  // Verified against the system's trust store and the host name; a failure ends the connection.
+  Verified,
+  // Encrypted whatever the certificate; Trusted() tells whether it also passed verification.
+  Opportunistic,
+};
+
+// Why TLS could not be set up, as the TlsReady event reports it; None when it was.
+enum class TlsFailure {
+  None,
+  UnknownIssuer,
+  Expired,
+  NotYetValid,
+  WrongHost,
+  Revoked,
+  Insecure,
+  BadCertificate,  // any other fault of the certificate
+  Handshake,       // the handshake itself failed
+};
+
 // The TCP client socket control. Connect starts the connection and returns at once; data that
 // arrives is kept until GetData takes it, and DataArrival is raised from the loop through the
 // handler boundary, never from inside a call of the window. So are Error, when a connection cannot
@@ -77,10 +98,25 @@ class TcpSocket {
   // Closes the connection whatever its state and drops unread data; the socket can connect again.
   virtual void Close() = 0;
 
+  // TLS from the first byte, verified (TlsTrust::Verified): the handshake follows the connection,
+  // TlsReady reports it, and the state becomes Connected only once it has succeeded. Set before
+  // Connect.
+  bool TlsFromStart() const { return tlsFromStart_; }
+  void setTlsFromStart(bool on) { tlsFromStart_ = on; }
+  // Starts TLS on the open connection, once the peer has agreed to it. Data received and not taken
+  // is dropped, since it came before the encryption; TlsReady reports the end of the handshake.
+  // After a failure the connection is closed (state Error). Refused unless connected, and by a
+  // socket that cannot speak TLS.
+  virtual void StartTls(TlsTrust trust);
+  // Whether the connection is encrypted, and whether its certificate passed verification.
+  bool Encrypted() const { return encrypted_; }
+  bool Trusted() const { return trusted_; }
+
   // Raised with the number of bytes waiting to be read.
   std::function<void(std::int32_t bytesTotal)> onDataArrival;
   std::function<void(SocketError number, const std::string& description)> onError;
   std::function<void()> onClose;
+  std::function<void(TlsFailure failure, const std::string& description)> onTlsReady;
 
   // Data kept for GetData at which a socket stops reading from the network until GetData has taken
   // it, so that a peer that sends without end holds up in its own sending instead of filling memory.
@@ -92,6 +128,10 @@ class TcpSocket {
   // For implementations: raise Error and Close, after setting the state.
   void failed(SocketError number, const std::string& description);
   void closedByPeer();
+  // For implementations: the handshake has ended; raises TlsReady.
+  void tlsReady(TlsFailure failure, bool trusted, const std::string& description);
+  // For implementations: a new connection starts unencrypted.
+  void resetTls() { encrypted_ = trusted_ = false; }
   void dropReceived() { inbox_.clear(); }
   bool inboxFull() const { return inbox_.size() >= kInboxLimit; }
   // Called when GetData has emptied the inbox; a socket that stopped reading reads on.
@@ -107,6 +147,9 @@ class TcpSocket {
   std::string remoteHost_;
   int remotePort_ = 0;
   std::string inbox_;
+  bool tlsFromStart_ = false;
+  bool encrypted_ = false;
+  bool trusted_ = false;
 };
 
 }  // namespace velmora::net

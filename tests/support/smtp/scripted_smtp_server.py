@@ -17,14 +17,21 @@ Steps:
                                      it ends early when the client closes or resets the connection
   ["close"]                          closes the connection at once
   ["expect_close"]                   reads until the client closes; more data is a fault
+  ["starttls"]                       TLS from here on, with the certificate of --certs/--cert; a
+                                     client that refuses the certificate ends the dialogue there
+                                     ("tls_refused": true in the result, not a fault)
+With --implicit-tls the connection speaks TLS from its first byte (as if it began with "starttls").
+What the client sent is recorded as read, so over TLS as the decrypted bytes.
 With --refuse it binds a port, prints it and closes it again, so nothing listens there.
 """
 
 import argparse
 import base64
 import json
+import os
 import select
 import socket
+import ssl
 import sys
 import time
 
@@ -36,8 +43,10 @@ DEADLINE_S = 60.0
 
 
 class Dialogue:
-    def __init__(self, conn):
+    def __init__(self, conn, context):
         self.conn = conn
+        self.context = context
+        self.tls_refused = False
         self.buffer = b""
         self.received = b""
         self.faults = []
@@ -46,10 +55,21 @@ class Dialogue:
         self.cut_off = False
 
     def _recv_some(self, timeout):
-        ready, _, _ = select.select([self.conn], [], [], max(0.0, timeout))
-        if not ready:
+        buffered = isinstance(self.conn, ssl.SSLSocket) and self.conn.pending() > 0
+        if not buffered:
+            ready, _, _ = select.select([self.conn], [], [], max(0.0, timeout))
+            if not ready:
+                return False
+        try:
+            # A TLS record may come in pieces: a read waits for the rest of it only so long.
+            self.conn.settimeout(max(0.1, timeout))
+            data = self.conn.recv(65536)
+        except socket.timeout:
             return False
-        data = self.conn.recv(65536)
+        except (ssl.SSLError, ConnectionResetError):
+            data = b""
+        finally:
+            self.conn.settimeout(None)
         if not data:
             self.closed_by_peer = True
             return False
@@ -76,6 +96,17 @@ class Dialogue:
         if self.buffer:
             self.faults.append("client sent before the reply %r: %r" % (what, self.buffer))
             self.buffer = b""
+
+    def start_tls(self, deadline):
+        """Whether the client took the certificate."""
+        self.conn.settimeout(max(0.1, deadline - time.monotonic()))
+        try:
+            self.conn = self.context.wrap_socket(self.conn, server_side=True)
+        except (ssl.SSLError, OSError):
+            self.tls_refused = True
+            return False
+        self.conn.settimeout(None)
+        return True
 
     def run(self, steps, deadline):
         for step in steps:
@@ -117,7 +148,7 @@ class Dialogue:
                     while self.flooded < step[2]:
                         self.conn.sendall(chunk)
                         self.flooded += len(chunk)
-                except (BrokenPipeError, ConnectionResetError):
+                except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
                     self.cut_off = True
                     return
                 except socket.timeout:
@@ -125,6 +156,12 @@ class Dialogue:
                     return
                 finally:
                     self.conn.settimeout(None)
+            elif kind == "starttls":
+                if self.buffer:
+                    self.faults.append("client sent before the handshake: %r" % self.buffer)
+                    return
+                if not self.start_tls(deadline):
+                    return
             elif kind == "close":
                 return
             elif kind == "expect_close":
@@ -144,7 +181,14 @@ def main():
     parser.add_argument("--dialogue", help="the steps as JSON")
     parser.add_argument("--refuse", action="store_true")
     parser.add_argument("--connections", type=int, default=1, help="how many clients to serve, one after another")
+    parser.add_argument("--certs", help="the folder of make_certs.py")
+    parser.add_argument("--cert", default="server", help="the certificate's name in it")
+    parser.add_argument("--implicit-tls", action="store_true")
     args = parser.parse_args()
+    context = None
+    if args.certs:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(os.path.join(args.certs, args.cert + ".pem"), os.path.join(args.certs, args.cert + ".key"))
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -160,7 +204,7 @@ def main():
 
     steps = json.loads(args.dialogue)
     deadline = time.monotonic() + DEADLINE_S
-    faults, received, flooded, cut_off = [], b"", 0, False
+    faults, received, flooded, cut_off, tls_refused = [], b"", 0, False, False
     for _ in range(args.connections):
         listener.settimeout(max(0.1, deadline - time.monotonic()))
         try:
@@ -169,17 +213,19 @@ def main():
             faults.append("no client connected")
             break
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        dialogue = Dialogue(conn)
-        dialogue.run(steps, deadline)
-        conn.close()
+        dialogue = Dialogue(conn, context)
+        if not args.implicit_tls or dialogue.start_tls(deadline):
+            dialogue.run(steps, deadline)
+        dialogue.conn.close()
         faults += dialogue.faults
+        tls_refused = tls_refused or dialogue.tls_refused
         received += dialogue.received
         flooded += dialogue.flooded
         cut_off = cut_off or dialogue.cut_off
     listener.close()
     print(json.dumps({"ok": not faults, "faults": faults,
                       "received": base64.b64encode(received).decode("ascii"),
-                      "flooded": flooded, "cut_off": cut_off}), flush=True)
+                      "flooded": flooded, "cut_off": cut_off, "tls_refused": tls_refused}), flush=True)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
+#include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/basic/RuntimeError.h"
@@ -22,13 +24,23 @@ struct GioTcpSocket::Connection {
   GCancellable* cancellable = g_cancellable_new();
   GSocketClient* client = g_socket_client_new();
   GSocketConnection* connection = nullptr;
+  // What is read and written: the connection itself, or the TLS connection over it.
+  GIOStream* stream = nullptr;
+  // Reads have their own, so that a STARTTLS can take the connection back from a pending read.
+  GCancellable* readCancellable = nullptr;
   std::deque<std::string> outbox;  // the front is being written
   bool writing = false;
   bool reading = false;
+  // A TLS handshake asked for and not begun, or under way.
+  std::optional<TlsTrust> upgrade;
+  bool handshaking = false;
+  GTlsCertificateFlags certificateErrors = static_cast<GTlsCertificateFlags>(0);
   char readBuffer[16384];
 
   ~Connection() {
+    if (stream) g_object_unref(stream);
     if (connection) g_object_unref(connection);
+    if (readCancellable) g_object_unref(readCancellable);
     g_object_unref(client);
     g_object_unref(cancellable);
   }
@@ -36,10 +48,54 @@ struct GioTcpSocket::Connection {
   static void connected(GObject* source, GAsyncResult* result, gpointer data);
   static void wrote(GObject* source, GAsyncResult* result, gpointer data);
   static void read(GObject* source, GAsyncResult* result, gpointer data);
+  static void handshaken(GObject* source, GAsyncResult* result, gpointer data);
+  static gboolean acceptCertificate(GTlsConnection* tls, GTlsCertificate* certificate, GTlsCertificateFlags errors,
+                                    gpointer data);
   void startReading(const std::shared_ptr<Connection>& self);
   void startWriting(const std::shared_ptr<Connection>& self);
+  // Begins the handshake asked for once no read or write holds the plain connection.
+  void handshakeWhenIdle(const std::shared_ptr<Connection>& self);
+  void tlsFailed(TlsFailure failure, const std::string& description);
   void failed(GError* error);
 };
+
+namespace {
+
+// The certificates that SSL_CERT_FILE names, read once; none when it is not set. A file that cannot
+// be read fails every verification rather than falling back on other certificates.
+struct TrustStore {
+  GTlsDatabase* database = nullptr;
+  std::string problem;
+};
+
+const TrustStore& trustStore() {
+  static const TrustStore store = [] {
+    TrustStore t;
+    const char* file = std::getenv("SSL_CERT_FILE");
+    if (file == nullptr || *file == '\0') return t;
+    GError* error = nullptr;
+    t.database = g_tls_file_database_new(file, &error);
+    if (t.database == nullptr) {
+      t.problem = std::string("SSL_CERT_FILE: ") + (error ? error->message : file);
+      if (error) g_error_free(error);
+    }
+    return t;
+  }();
+  return store;
+}
+
+// The most telling reason among the faults of a certificate.
+TlsFailure certificateFailure(GTlsCertificateFlags errors) {
+  if (errors & G_TLS_CERTIFICATE_UNKNOWN_CA) return TlsFailure::UnknownIssuer;
+  if (errors & G_TLS_CERTIFICATE_EXPIRED) return TlsFailure::Expired;
+  if (errors & G_TLS_CERTIFICATE_NOT_ACTIVATED) return TlsFailure::NotYetValid;
+  if (errors & G_TLS_CERTIFICATE_BAD_IDENTITY) return TlsFailure::WrongHost;
+  if (errors & G_TLS_CERTIFICATE_REVOKED) return TlsFailure::Revoked;
+  if (errors & G_TLS_CERTIFICATE_INSECURE) return TlsFailure::Insecure;
+  return TlsFailure::BadCertificate;
+}
+
+}  // namespace
 
 SocketError GioTcpSocket::errorNumber(const GError* error) {
   if (error == nullptr) return SocketError::ConnectionAborted;
@@ -84,6 +140,8 @@ void GioTcpSocket::Connect() {
   g_socket_client_set_enable_proxy(c->client, FALSE);
   GSocketConnectable* address = g_network_address_new(RemoteHost().c_str(), static_cast<guint16>(RemotePort()));
   connection_ = c;
+  resetTls();
+  if (TlsFromStart()) c->upgrade = TlsTrust::Verified;
   state_ = SocketState::Connecting;
   g_socket_client_connect_async(c->client, address, c->cancellable, &Connection::connected, hold(c));
   g_object_unref(address);
@@ -97,10 +155,21 @@ void GioTcpSocket::SendData(std::string_view bytes) {
   if (!connection_->writing) connection_->startWriting(connection_);
 }
 
+void GioTcpSocket::StartTls(TlsTrust trust) {
+  if (state_ != SocketState::Connected || !connection_ || connection_->upgrade || Encrypted())
+    throw basic::RuntimeError("wrong protocol or connection state");
+  dropReceived();
+  connection_->upgrade = trust;
+  state_ = SocketState::Connecting;
+  if (connection_->reading) g_cancellable_cancel(connection_->readCancellable);
+  connection_->handshakeWhenIdle(connection_);
+}
+
 void GioTcpSocket::Close() {
   if (connection_) {
     connection_->owner = nullptr;
     g_cancellable_cancel(connection_->cancellable);
+    if (connection_->readCancellable) g_cancellable_cancel(connection_->readCancellable);
     if (connection_->connection) g_io_stream_close(G_IO_STREAM(connection_->connection), nullptr, nullptr);
     connection_.reset();
   }
@@ -122,22 +191,94 @@ void GioTcpSocket::Connection::connected(GObject* source, GAsyncResult* result, 
     return;
   }
   self->connection = conn;
+  self->stream = G_IO_STREAM(g_object_ref(conn));
   // Commands are small and each waits for its reply; sending them at once matters more than
   // filling packets.
   g_socket_set_option(g_socket_connection_get_socket(conn), IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
+  if (self->upgrade) {
+    self->handshakeWhenIdle(self);
+    return;
+  }
   self->owner->state_ = SocketState::Connected;
   self->startReading(self);
 }
 
+void GioTcpSocket::Connection::handshakeWhenIdle(const Ref& self) {
+  if (!upgrade || handshaking || reading || writing) return;
+  handshaking = true;
+  const TrustStore& trust = trustStore();
+  if (!trust.problem.empty()) return tlsFailed(TlsFailure::Handshake, trust.problem);
+  GSocketConnectable* identity =
+      g_network_address_new(owner->RemoteHost().c_str(), static_cast<guint16>(owner->RemotePort()));
+  GError* error = nullptr;
+  GIOStream* tls = g_tls_client_connection_new(stream, identity, &error);
+  g_object_unref(identity);
+  if (tls == nullptr) {
+    const std::string description = error ? error->message : "TLS is not available";
+    if (error) g_error_free(error);
+    return tlsFailed(TlsFailure::Handshake, description);
+  }
+  if (trust.database) g_tls_connection_set_database(G_TLS_CONNECTION(tls), trust.database);
+  // The connection outlives the handshake, and with it this pointer.
+  g_signal_connect(tls, "accept-certificate", G_CALLBACK(&Connection::acceptCertificate), this);
+  g_object_unref(stream);
+  stream = tls;
+  g_tls_connection_handshake_async(G_TLS_CONNECTION(tls), G_PRIORITY_DEFAULT, cancellable, &Connection::handshaken,
+                                   hold(self));
+}
+
+gboolean GioTcpSocket::Connection::acceptCertificate(GTlsConnection* /*tls*/, GTlsCertificate* /*certificate*/,
+                                                     GTlsCertificateFlags errors, gpointer data) {
+  auto* self = static_cast<Connection*>(data);
+  self->certificateErrors = errors;
+  return self->upgrade == TlsTrust::Opportunistic ? TRUE : FALSE;
+}
+
+void GioTcpSocket::Connection::handshaken(GObject* source, GAsyncResult* result, gpointer data) {
+  Ref self = release(data);
+  GError* error = nullptr;
+  const gboolean ok = g_tls_connection_handshake_finish(G_TLS_CONNECTION(source), result, &error);
+  self->handshaking = false;
+  if (!self->owner) {
+    if (error) g_error_free(error);
+    return;
+  }
+  if (!ok) {
+    const std::string description = error ? error->message : "TLS handshake failed";
+    if (error) g_error_free(error);
+    return self->tlsFailed(self->certificateErrors ? certificateFailure(self->certificateErrors) : TlsFailure::Handshake,
+                           description);
+  }
+  self->upgrade.reset();
+  const bool trusted = self->certificateErrors == 0;
+  if (!trusted)
+    log::message(self->owner->name() + ": " + self->owner->RemoteHost() +
+                 ": encrypted with a certificate that failed verification");
+  self->owner->state_ = SocketState::Connected;
+  self->startReading(self);
+  self->owner->tlsReady(TlsFailure::None, trusted, "");
+}
+
+void GioTcpSocket::Connection::tlsFailed(TlsFailure failure, const std::string& description) {
+  log::message(owner->name() + ": " + owner->RemoteHost() + ":" + std::to_string(owner->RemotePort()) +
+               ": TLS: " + description);
+  GioTcpSocket* socket = owner;
+  upgrade.reset();
+  socket->state_ = SocketState::Error;
+  socket->tlsReady(failure, false, description);
+}
+
 void GioTcpSocket::inboxEmptied() {
-  if (connection_ && connection_->connection && !connection_->reading && state_ == SocketState::Connected)
+  if (connection_ && connection_->stream && !connection_->reading && state_ == SocketState::Connected)
     connection_->startReading(connection_);
 }
 
 void GioTcpSocket::Connection::startReading(const Ref& self) {
   reading = true;
-  GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
-  g_input_stream_read_async(in, readBuffer, sizeof readBuffer, G_PRIORITY_DEFAULT, cancellable,
+  if (readCancellable) g_object_unref(readCancellable);
+  readCancellable = g_cancellable_new();
+  GInputStream* in = g_io_stream_get_input_stream(stream);
+  g_input_stream_read_async(in, readBuffer, sizeof readBuffer, G_PRIORITY_DEFAULT, readCancellable,
                             &Connection::read, hold(self));
 }
 
@@ -148,6 +289,13 @@ void GioTcpSocket::Connection::read(GObject* source, GAsyncResult* result, gpoin
   self->reading = false;
   if (!self->owner) {
     if (error) g_error_free(error);
+    return;
+  }
+  if (self->upgrade) {
+    // The read was taken back for the handshake. Bytes that still came in plain after the server
+    // agreed to TLS are not the server's to send, and are dropped.
+    if (error) g_error_free(error);
+    self->handshakeWhenIdle(self);
     return;
   }
   if (n < 0) {
@@ -162,12 +310,12 @@ void GioTcpSocket::Connection::read(GObject* source, GAsyncResult* result, gpoin
   // The handler may close the socket or even end the window that owns it; owner tells. Reading
   // goes on once GetData has taken what is kept, when the handler left too much of it.
   self->owner->received(std::string_view(self->readBuffer, static_cast<std::size_t>(n)));
-  if (self->owner && !self->reading && !self->owner->inboxFull()) self->startReading(self);
+  if (self->owner && !self->reading && !self->upgrade && !self->owner->inboxFull()) self->startReading(self);
 }
 
 void GioTcpSocket::Connection::startWriting(const Ref& self) {
   writing = true;
-  GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
+  GOutputStream* out = g_io_stream_get_output_stream(stream);
   const std::string& front = outbox.front();
   g_output_stream_write_all_async(out, front.data(), front.size(), G_PRIORITY_DEFAULT, cancellable,
                                   &Connection::wrote, hold(self));
@@ -187,7 +335,10 @@ void GioTcpSocket::Connection::wrote(GObject* source, GAsyncResult* result, gpoi
     return;
   }
   self->outbox.pop_front();
-  if (!self->outbox.empty()) self->startWriting(self);
+  if (!self->outbox.empty())
+    self->startWriting(self);
+  else
+    self->handshakeWhenIdle(self);
 }
 
 void GioTcpSocket::Connection::failed(GError* error) {

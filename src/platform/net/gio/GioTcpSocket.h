@@ -9,7 +9,9 @@ struct _GError;
 namespace velmora::net {
 
 // The socket control on GIO: connects, reads and writes asynchronously on the default GLib main
-// context, the loop that the whole program runs on. No threads of its own.
+// context, the loop that the whole program runs on. No threads of its own. TLS is GIO's
+// GTlsClientConnection, verified against the system's trust store, or against the certificates of
+// the file that SSL_CERT_FILE names, the variable that OpenSSL and the tools built on it read.
 class GioTcpSocket : public TcpSocket {
  public:
   GioTcpSocket(forms::Application& app, std::string name);
@@ -19,6 +21,7 @@ class GioTcpSocket : public TcpSocket {
   void Connect() override;
   void SendData(std::string_view bytes) override;
   void Close() override;
+  void StartTls(TlsTrust trust) override;
 
   // What GIO's error of a connection becomes in the Error event.
   static SocketError errorNumber(const ::_GError* error);

@@ -21,8 +21,34 @@ void ScriptedTcpSocket::Connect() {
 }
 
 void ScriptedTcpSocket::accept() {
+  resetTls();
+  if (TlsFromStart()) {
+    state_ = SocketState::Connected;
+    handshake(TlsTrust::Verified, [](ScriptedTcpSocket& s) {
+      if (s.onConnect) s.onConnect();
+    });
+    return;
+  }
   state_ = SocketState::Connected;
   if (onConnect) onConnect();
+}
+
+void ScriptedTcpSocket::StartTls(TlsTrust trust) {
+  if (state_ != SocketState::Connected || Encrypted()) throw basic::RuntimeError("wrong protocol or connection state");
+  dropReceived();
+  handshake(trust, nullptr);
+}
+
+bool ScriptedTcpSocket::handshake(TlsTrust trust, std::function<void(ScriptedTcpSocket&)> next) {
+  tlsStarts.push_back(trust);
+  const bool fails = certificateFault != TlsFailure::None && trust == TlsTrust::Verified;
+  if (fails) state_ = SocketState::Error;
+  later(0, [fails, generation = generation_, next = std::move(next)](ScriptedTcpSocket& s) {
+    if (generation != s.generation_) return;
+    s.tlsReady(fails ? s.certificateFault : TlsFailure::None, s.certificateFault == TlsFailure::None, "scripted");
+    if (!fails && next && generation == s.generation_) next(s);
+  });
+  return !fails;
 }
 
 void ScriptedTcpSocket::fail(SocketError number) {

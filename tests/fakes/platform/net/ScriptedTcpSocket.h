@@ -23,8 +23,14 @@ class ScriptedTcpSocket : public TcpSocket {
   void Connect() override;
   void SendData(std::string_view bytes) override;
   void Close() override;
+  // The handshake ends from the loop: with a certificateFault it fails when verified, and is
+  // encrypted but untrusted when opportunistic.
+  void StartTls(TlsTrust trust) override;
 
   // --- the server's side ---
+  // What is wrong with the server's certificate; None for one that passes verification.
+  TlsFailure certificateFault = TlsFailure::None;
+  std::vector<TlsTrust> tlsStarts;  // each StartTls, and TLS from the start as Verified
   // Called when the client connects, and with each text the client sends.
   std::function<void()> onConnect;
   std::function<void(const std::string& bytes)> onSent;
@@ -56,6 +62,8 @@ class ScriptedTcpSocket : public TcpSocket {
   std::vector<forms::EventLoop::TimerId> timers_;
   // Runs the event from the loop after delayMs of loop time, unless the socket is gone by then.
   void later(int delayMs, std::function<void(ScriptedTcpSocket&)> event);
+  // Whether the handshake succeeds; raises TlsReady from the loop, then runs next if it did.
+  bool handshake(TlsTrust trust, std::function<void(ScriptedTcpSocket&)> next);
   // Posted arrivals cannot be taken back from the loop; they find this cleared once the socket is gone.
   std::shared_ptr<ScriptedTcpSocket*> self_;
 };
