@@ -6,12 +6,42 @@
 
 namespace velmora::profile {
 
+namespace {
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A text of the history that is searched for each word, folded once and only where it must be:
+// most addresses and many titles are plain ASCII, searched as they are.
+class Haystack {
+ public:
+  explicit Haystack(std::string_view text) : text_(text), ascii_(isAscii(text)) {
+    if (!ascii_) {
+      folded_ = foldCase(text);
+      text_ = folded_;
+    }
+  }
+  bool holds(const std::string& word) const {
+    if (!ascii_) return text_.find(word) != std::string_view::npos;
+    return std::search(text_.begin(), text_.end(), word.begin(), word.end(),
+                       [](char a, char b) { return lowerAscii(a) == b; }) != text_.end();
+  }
+
+ private:
+  std::string_view text_;
+  bool ascii_;
+  std::string folded_;
+};
+
+}  // namespace
+
 std::string foldCase(std::string_view text) {
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+  if (isAscii(text) || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
     std::string folded(text);
-    for (char& c : folded)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : folded) c = lowerAscii(c);
     return folded;
   }
   gchar* folded = g_utf8_casefold(text.data(), static_cast<gssize>(text.size()));
@@ -34,12 +64,9 @@ TypedWords::TypedWords(std::string_view typed) {
 
 bool TypedWords::matches(std::string_view address, std::string_view title) const {
   if (words_.empty()) return false;
-  // A line break cannot be part of a word, so no word is found across the two.
-  std::string both = foldCase(address);
-  both += '\n';
-  both += foldCase(title);
+  const Haystack inAddress(address), inTitle(title);
   return std::all_of(words_.begin(), words_.end(),
-                     [&](const std::string& word) { return both.find(word) != std::string::npos; });
+                     [&](const std::string& word) { return inAddress.holds(word) || inTitle.holds(word); });
 }
 
 }  // namespace velmora::profile
