@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/log/Log.h"
+#include "platform/profile/AddressHistory.h"
 #include "platform/profile/DatabaseCheck.h"
 
 namespace velmora::app {
@@ -33,9 +34,13 @@ std::string ProfileStart::profileInUseQuestion(const std::string& dataFolder) {
 }
 
 std::string ProfileStart::repairedNotice(const std::string& name, const std::string& movedTo) {
-  const std::string what = name == profile::kCookieDatabase ? "Die Cookie-Datenbank" : "Die Datenbank " + name;
-  return what + " war beschädigt und wurde durch eine neue ersetzt. Gespeicherte Anmeldungen sind verloren.\n\n" +
-         "Die alte Datei ist aufbewahrt unter:\n" + movedTo;
+  std::string what = "Die Datenbank " + name + " war beschädigt und wurde durch eine neue ersetzt.";
+  if (name == profile::kCookieDatabase)
+    what = "Die Cookie-Datenbank war beschädigt und wurde durch eine neue ersetzt. Gespeicherte Anmeldungen sind verloren.";
+  else if (name == profile::kHistoryDatabase)
+    what = "Die Liste der besuchten Seiten war beschädigt und wurde durch eine neue ersetzt. Die Adressleiste "
+           "schlägt die bisher besuchten Seiten nicht mehr vor.";
+  return what + "\n\nDie alte Datei ist aufbewahrt unter:\n" + movedTo;
 }
 
 ProfileStart ProfileStart::open(forms::Application& app, const profile::Folders& folders, bool privateRun,
@@ -79,7 +84,7 @@ ProfileStart ProfileStart::open(forms::Application& app, const profile::Folders&
 
   const auto checkStart = std::chrono::steady_clock::now();
   const std::vector<profile::MovedDatabase> movedAside =
-      profile::moveDamagedDatabasesAside(folders.data, {profile::kCookieDatabase}, date);
+      profile::moveDamagedDatabasesAside(folders.data, {profile::kCookieDatabase, profile::kHistoryDatabase}, date);
   log::debug("the check of the databases took " +
              std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                                    checkStart)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/RememberedAddresses.h"
 #include "app/Shortcuts.h"
 
 namespace velmora::app {
@@ -16,6 +17,7 @@ VelmoraApp::VelmoraApp(forms::Application& app, const Services& services)
         auto window = std::make_unique<mainwindow::Velmora>(app, services_, static_cast<MainWindowLinks&>(*this));
         watchPageExtras(app, *window);
         Shortcuts::attach(*window);
+        RememberedAddresses::attach(*window, services_.history);
         return window;
       }),
       siteInfo(app, [&app, this] { return std::make_unique<siteinfo::info>(app, static_cast<PageSource&>(*this)); }),

@@ -24,6 +24,7 @@
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/net/gio/GioTcpSocket.h"
 #include "platform/process/LinkingTables.h"
+#include "platform/profile/AddressHistory.h"
 #include "platform/profile/DatabaseCheck.h"
 #include "platform/profile/Folders.h"
 #include "platform/secrets/libsecret/SecretServiceKeyring.h"
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
   };
   secrets::PasswordStore passwords(std::make_unique<secrets::SecretServiceKeyring>());
   services.passwords = &passwords;
+  // The pages the user visits are kept with the profile's data, never in a run that keeps none.
+  const std::unique_ptr<profile::AddressHistory> history =
+      opened.ephemeral ? nullptr : profile::AddressHistory::open(folders.data + "/" + profile::kHistoryDatabase);
+  services.history = history.get();
 
   app::VelmoraApp windows(app, services);
   for (std::string& notice : opened.notices) windows.addStartNotice(std::move(notice));

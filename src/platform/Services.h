@@ -12,6 +12,10 @@
 #include "platform/shell/Shell.h"
 #include "platform/sound/SoundPlayer.h"
 
+namespace velmora::profile {
+class AddressHistory;
+}
+
 namespace velmora {
 
 // Makes a component that a window owns: given the window and the component's name, it takes the
@@ -33,6 +37,8 @@ struct Services {
   // The mail passwords of the run and the desktop's keyring; none gives each mail window a store of
   // its own without a keyring.
   secrets::PasswordStore* passwords = nullptr;
+  // The pages the user visited, offered in the address box; none in a run that keeps no saved data.
+  profile::AddressHistory* history = nullptr;
 };
 
 }  // namespace velmora

@@ -55,6 +55,25 @@ void TextBox::userSelected(int start, int len) {
   selLength_ = std::clamp(len, 0, length() - selStart_);
 }
 
+void TextBox::setSuggestionSource(SuggestionSource source) {
+  suggestionSource_ = std::move(source);
+  changed(Property::Style);
+}
+
+std::vector<TextBox::Suggestion> TextBox::suggestionsFor(const std::string& typed) {
+  std::vector<Suggestion> suggestions;
+  if (suggestionSource_)
+    form().app().runHandler(handlerName("Suggestions"), [&] { suggestions = suggestionSource_(typed); });
+  return suggestions;
+}
+
+void TextBox::userChoseSuggestion(std::string text) {
+  userEdited(std::move(text));
+  selStart_ = length();
+  selLength_ = 0;
+  if (onSuggestionChosen) form().app().runHandler(handlerName("SuggestionChosen"), [&] { onSuggestionChosen(); });
+}
+
 void TextBox::raiseChange() {
   if (onChange) form().app().runHandler(handlerName("Change"), [&] { onChange(); });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/forms/Control.h"
 
@@ -27,9 +29,25 @@ class TextBox : public Control {
 
   std::function<void()> onChange;
 
+  // What a box offers below itself as the user types (the address box its remembered pages): for
+  // the typed text, the texts to choose from, each with a line that says what it is.
+  struct Suggestion {
+    std::string text;
+    std::string description;
+  };
+  using SuggestionSource = std::function<std::vector<Suggestion>(const std::string& typed)>;
+  bool offersSuggestions() const { return static_cast<bool>(suggestionSource_); }
+  void setSuggestionSource(SuggestionSource source);
+  // Raised after the user chose a suggestion; the box holds its text by then.
+  std::function<void()> onSuggestionChosen;
+
   // From the peer: the user edited the text or moved the selection.
   void userEdited(std::string text);
   void userSelected(int start, int length);
+  // From the peer: the suggestions for what the user has typed (none when the source fails), and
+  // the one the user chose.
+  std::vector<Suggestion> suggestionsFor(const std::string& typed);
+  void userChoseSuggestion(std::string text);
 
  private:
   void raiseChange();
@@ -38,6 +56,7 @@ class TextBox : public Control {
   bool vScroll_ = false;
   int selStart_ = 0;
   int selLength_ = 0;
+  SuggestionSource suggestionSource_;
 };
 
 }  // namespace velmora::forms

@@ -10,10 +10,14 @@ using namespace forms;
 
 TextBoxPeer::TextBoxPeer(FormWindow& window, TextBox& box) : WidgetPeer(window, box), box_(box) { build(); }
 
-TextBoxPeer::~TextBoxPeer() { pendingText_.disconnect(); }
+TextBoxPeer::~TextBoxPeer() {
+  pendingText_.disconnect();
+  suggestions_.reset();
+}
 
 void TextBoxPeer::build() {
   pendingText_.disconnect();
+  suggestions_.reset();
   multiLine_ = box_.multiLine();
   entry_ = nullptr;
   scroller_ = nullptr;
@@ -57,9 +61,17 @@ void TextBoxPeer::build() {
     }));
     keep(buffer->property_cursor_position().signal_changed().connect([this] { userMovedSelection(); }));
   }
+  offerSuggestions();
   showScrollBar();
   showText();
   showState();
+}
+
+void TextBoxPeer::offerSuggestions() {
+  if (!entry_ || !box_.offersSuggestions())
+    suggestions_.reset();
+  else if (!suggestions_)
+    suggestions_ = std::make_unique<SuggestionList>(window_, *entry_, box_);
 }
 
 void TextBoxPeer::syncOwn(Property what) {
@@ -81,10 +93,15 @@ void TextBoxPeer::syncOwn(Property what) {
       }
       break;
     case Property::Style:
-      if (box_.multiLine() != multiLine_)
+      if (box_.multiLine() != multiLine_) {
         build();
-      else
+      } else {
         showScrollBar();
+        offerSuggestions();
+      }
+      break;
+    case Property::Font:
+      if (suggestions_) suggestions_->showFont();
       break;
     default:
       break;
@@ -107,6 +124,7 @@ void TextBoxPeer::showText() {
   pendingText_.disconnect();
   showing_ = true;
   if (entry_) {
+    if (suggestions_) suggestions_->withdraw();
     if (entry_->get_text() != box_.Text()) entry_->set_text(box_.Text());
   } else if (view_) {
     const std::string text = LineBreaks::toWidget(box_.Text());
@@ -136,6 +154,7 @@ void TextBoxPeer::userChangedText() {
   reporting_ = true;
   box_.userEdited(view_ ? LineBreaks::fromWidget(shown) : shown);
   reporting_ = false;
+  if (suggestions_) suggestions_->userTyped(shown);
   userMovedSelection();
 }
 

@@ -4,7 +4,10 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
 
+#include <memory>
+
 #include "platform/forms/TextBox.h"
+#include "platform/gtk/SuggestionList.h"
 #include "platform/gtk/WidgetPeer.h"
 
 namespace velmora::gtk {
@@ -32,6 +35,7 @@ class TextBoxPeer : public WidgetPeer {
   std::string widgetText() const;
   void userChangedText();
   void userMovedSelection();
+  void offerSuggestions();
 
   forms::TextBox& box_;
   bool multiLine_ = false;
@@ -44,6 +48,8 @@ class TextBoxPeer : public WidgetPeer {
   bool reporting_ = false;
   bool userAction_ = false;
   sigc::connection pendingText_;
+  // The list of what a one-line box offers as the user types, while the box offers anything.
+  std::unique_ptr<SuggestionList> suggestions_;
 };
 
 }  // namespace velmora::gtk

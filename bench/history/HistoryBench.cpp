@@ -1,0 +1,135 @@
+// What remembering the page costs at each load: one write of the page into the history (an address
+// visited before, or a new one), on an empty history, a middling one and a full one (10,000 pages,
+// where every new page drops the oldest); and what the address box's search of a full history costs
+// per typed character. The reference is the load of a small page from 127.0.0.1 in a bare
+// WebKitWebView, until it has finished and reported its title, measured in the same rounds. The
+// history lives in a temporary folder on the same disk as the user's would (the system's
+// temporary folder), and the write goes to SQLite's log without waiting for the disk, as in the
+// program.
+//
+//   velmora_bench_history [rounds]
+
+#include <gtk/gtk.h>
+#include <stdlib.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Median.h"
+#include "platform/html/LocalHttpServer.h"
+#include "platform/profile/AddressHistory.h"
+#include "support/RunLoopUntil.h"
+
+namespace {
+
+using velmora::profile::AddressHistory;
+
+double microsecondsOf(const std::function<void()>& work) {
+  const gint64 start = g_get_monotonic_time();
+  work();
+  return static_cast<double>(g_get_monotonic_time() - start);
+}
+
+// A plain view in a window of its own, warmed up by one load before the rounds.
+class BareView {
+ public:
+  BareView() : view_(WEBKIT_WEB_VIEW(webkit_web_view_new())), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer finished) {
+                       if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(finished) = true;
+                     }),
+                     &finished_);
+    gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_widget_show_all(window_);
+  }
+  ~BareView() { gtk_widget_destroy(window_); }
+  void load(const std::string& url, const std::string& title) {
+    finished_ = false;
+    webkit_web_view_load_uri(view_, url.c_str());
+    const bool done = velmora::testing::runLoopUntil(
+        [&] {
+          const gchar* current = webkit_web_view_get_title(view_);
+          return finished_ && current && title == current;
+        },
+        60);
+    if (!done) {
+      std::fprintf(stderr, "gave up waiting for a page\n");
+      std::exit(1);
+    }
+  }
+
+ private:
+  WebKitWebView* view_;
+  GtkWidget* window_;
+  bool finished_ = false;
+};
+
+std::string site(int n) { return "https://site" + std::to_string(n) + ".example/articles/page.html?id=" + std::to_string(n * 7); }
+
+// A history of `pages` pages, each visited once, the later ones later.
+std::unique_ptr<AddressHistory> historyOf(const std::filesystem::path& folder, int pages) {
+  auto history = AddressHistory::open((folder / ("history-" + std::to_string(pages) + ".sqlite")).string());
+  if (!history) std::exit(1);
+  for (int i = 0; i < pages; ++i) history->remember(site(i), "Artikel " + std::to_string(i) + " der Seite", 1000 + i);
+  return history;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
+  gtk_init(&argc, &argv);
+  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  const std::filesystem::path folder = pattern;
+
+  velmora::testing::LocalHttpServer server;
+  const std::string body = "<p>" + std::string(2000, 'x') + "</p>";
+  server.addPage("/a", "<!DOCTYPE html><html><head><title>Seite A</title></head><body>" + body + "</body></html>");
+  server.addPage("/b", "<!DOCTYPE html><html><head><title>Seite B</title></head><body>" + body + "</body></html>");
+  BareView view;
+  view.load(server.url("/b"), "Seite B");
+
+  struct Subject {
+    const char* what;
+    std::unique_ptr<AddressHistory> history;
+    std::vector<double> visitedBefore, newPage;
+  };
+  Subject subjects[] = {{"empty history", historyOf(folder, 0), {}, {}},
+                        {"1,000 pages", historyOf(folder, 1000), {}, {}},
+                        {"10,000 pages (full)", historyOf(folder, static_cast<int>(AddressHistory::kBound)), {}, {}}};
+  std::vector<double> loads, searches;
+  const char* const typed[] = {"s", "si", "sit", "site", "site1", "artikel 12"};
+  std::int64_t when = 10'000'000;
+  for (int round = 0; round < rounds; ++round) {
+    const bool a = round % 2 == 0;
+    loads.push_back(microsecondsOf([&] { view.load(server.url(a ? "/a" : "/b"), a ? "Seite A" : "Seite B"); }));
+    for (Subject& s : subjects) {
+      const std::string again = site(round % 50), fresh = "https://new.example/" + std::to_string(round);
+      s.visitedBefore.push_back(microsecondsOf([&] { s.history->remember(again, "Artikel", ++when); }));
+      s.newPage.push_back(microsecondsOf([&] { s.history->remember(fresh, "Neu", ++when); }));
+    }
+    const char* text = typed[round % std::size(typed)];
+    searches.push_back(microsecondsOf([&] { subjects[2].history->bestMatches(text, 8); }));
+  }
+
+  using velmora::bench::median;
+  const double load = median(loads);
+  std::printf("A small page's load in a bare WebKitWebView, from 127.0.0.1: %.0f us (median of %d)\n", load, rounds);
+  std::printf("Remembering the page at its load, against that load:\n");
+  for (Subject& s : subjects) {
+    const double before = median(s.visitedBefore), fresh = median(s.newPage);
+    std::printf("  %-20s  visited before %6.1f us (ratio %.4f)   new page %6.1f us (ratio %.4f)\n", s.what, before,
+                before / load, fresh, fresh / load);
+  }
+  const double search = median(searches);
+  std::printf("The address box's search of the full history, per typed character: %.0f us (ratio %.3f)\n", search,
+              search / load);
+  std::filesystem::remove_all(folder);
+  return 0;
+}
