@@ -54,6 +54,62 @@ bool resetZoom(Velmora& w) {
   return true;
 }
 
+bool openFind(Velmora& w) {
+  w.findBox.open();
+  return true;
+}
+
+// F3 opens the find box when it is closed, and goes from match to match while it is open.
+bool findNextOrOpen(Velmora& w) {
+  if (!w.findBox.isOpen()) return openFind(w);
+  w.findBox.next();
+  return true;
+}
+
+bool findPreviousOrOpen(Velmora& w) {
+  if (!w.findBox.isOpen()) return openFind(w);
+  w.findBox.previous();
+  return true;
+}
+
+bool inFindBox(Velmora& w) { return w.findBox.isOpen() && w.ActiveControl() == &w.findBox.findText; }
+
+// Enter and Esc in the find box are the box's; elsewhere they go on as before.
+bool findNextFromBox(Velmora& w) {
+  if (!inFindBox(w)) return false;
+  w.findBox.next();
+  return true;
+}
+
+bool findPreviousFromBox(Velmora& w) {
+  if (!inFindBox(w)) return false;
+  w.findBox.previous();
+  return true;
+}
+
+bool closeFindBox(Velmora& w) {
+  if (!inFindBox(w)) return false;
+  w.findBox.close();
+  return true;
+}
+
+bool print(Velmora& w) {
+  if (w.WebBrowser1->Visible()) w.WebBrowser1->Print();
+  return true;
+}
+
+bool toggleFullScreen(Velmora& w) {
+  w.fullScreen.toggle();
+  return true;
+}
+
+bool leaveFullScreen(Velmora& w) {
+  if (!w.fullScreen.active()) return false;
+  w.fullScreen.leave();
+  return true;
+}
+
+// A key may have several entries: the first that takes the key runs.
 const Shortcut kShortcuts[] = {
     {keyFor('L'), shift::kCtrl, focusAddressBox},
     {keyFor('D'), shift::kAlt, focusAddressBox},
@@ -63,6 +119,8 @@ const Shortcut kShortcuts[] = {
     {Key::F5, shift::kNone, push<&Velmora::aktual>},
     {keyFor('R'), shift::kCtrl, push<&Velmora::aktual>},
     {Key::Home, shift::kAlt, push<&Velmora::startseite>},
+    {Key::Escape, shift::kNone, leaveFullScreen},
+    {Key::Escape, shift::kNone, closeFindBox},
     {Key::Escape, shift::kNone, stopFromAddressBox},
     // Plus is often a shifted key: Ctrl+Shift+"+" is Ctrl+Plus as well.
     {Key::Plus, shift::kCtrl, zoomIn},
@@ -73,6 +131,13 @@ const Shortcut kShortcuts[] = {
     {keyFor('0'), shift::kCtrl, resetZoom},
     {Key::NumPad0, shift::kCtrl, resetZoom},
     {keyFor('Q'), shift::kCtrl, push<&Velmora::Picture13>},
+    {keyFor('F'), shift::kCtrl, openFind},
+    {Key::F3, shift::kNone, findNextOrOpen},
+    {Key::F3, shift::kShift, findPreviousOrOpen},
+    {Key::Enter, shift::kNone, findNextFromBox},
+    {Key::Enter, shift::kShift, findPreviousFromBox},
+    {keyFor('P'), shift::kCtrl, print},
+    {Key::F11, shift::kNone, toggleFullScreen},
 };
 
 }  // namespace
@@ -83,7 +148,7 @@ void Shortcuts::attach(Velmora& window) {
 
 bool Shortcuts::run(Velmora& window, Key key, int shiftState) {
   for (const Shortcut& s : kShortcuts)
-    if (s.key == key && s.shiftState == shiftState) return s.action(window);
+    if (s.key == key && s.shiftState == shiftState && s.action(window)) return true;
   return false;
 }
 

@@ -16,7 +16,7 @@ class Shortcuts {
  public:
   // Makes the table the main window's key preview.
   static void attach(mainwindow::Velmora& window);
-  // Runs the shortcut of the key, if it has one; returns whether one took the key.
+  // Runs the shortcuts of the key, if it has any, until one takes it; returns whether one did.
   static bool run(mainwindow::Velmora& window, forms::Key key, int shiftState);
 };
 

@@ -93,6 +93,9 @@ void VelmoraApp::watchPageExtras(forms::Application& app, mainwindow::Velmora& w
     feedback->report(report);
   };
   view.onPageProcessGone = [&view] { view.setVisible(false); };
+  view.onPrintFailed = [&app](const std::string& reason) {
+    app.MsgBox("Die Seite konnte nicht gedruckt werden: " + reason);
+  };
 }
 
 }  // namespace velmora::app

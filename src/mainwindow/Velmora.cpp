@@ -63,6 +63,8 @@ Velmora::Velmora(Application& app, const Services& services, MainWindowLinks& li
       timTimer(*this, "timTimer", 5, false),
       statistics(Text2, Text3, Text4, Text5, services.registry),
       windowCaption(*this, [this] { return WebBrowser1->Busy(); }),
+      findBox(*this, *WebBrowser1, {&Text2, &Text3, &Text4, &Text5}),
+      fullScreen(*this, *WebBrowser1),
       links_(links) {
   initialiseControls();
   connectPictureButtons();

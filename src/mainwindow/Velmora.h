@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "mainwindow/FindBox.h"
+#include "mainwindow/FullScreen.h"
 #include "mainwindow/MainWindowLinks.h"
 #include "mainwindow/OnlineStatistics.h"
 #include "mainwindow/WindowCaption.h"
@@ -61,6 +63,9 @@ class Velmora : public forms::Form {
   OnlineStatistics statistics;
   // What the caption shows: the page's title, the busy indicator, a download's progress.
   WindowCaption windowCaption;
+  // Find in page, over the readout; and the page alone on the whole screen.
+  FindBox findBox;
+  FullScreen fullScreen;
 
   // State, all 0 when the window is created.
   basic::Int16 closeTicks;

@@ -4,6 +4,7 @@
 // runtime, window code, the shortcut table. Faked: the HTML view (scripted), the sound player
 // (recording).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +181,97 @@ TEST_F(ShortcutsTest, CtrlQEndsThroughTheCloseButtonsSequence) {
   EXPECT_EQ(h.endCalls, 0);
   h.loop.advance(15 * forms::Timer::kMinimumIntervalMs);  // the closing sound's 15 ticks
   EXPECT_EQ(h.endCalls, 1);
+}
+
+TEST_F(ShortcutsTest, FindPrintAndFullScreenKeys) {
+  view().pageText = "eins zwei eins drei eins";
+  go("page.test");
+  Velmora& m = w();
+  auto inBox = [&] { m.focusMoved(&m.findBox.findText); };
+  auto onPage = [&] { focusOnPage(); };
+  auto result = [&] {
+    h.loop.runPosted();
+    return m.findBox.findResult.Caption();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    Key key;
+    int shiftState;
+    bool taken;
+    std::function<bool()> done;
+  };
+  const Case cases[] = {
+      {"Ctrl+F opens the box", onPage, keyFor('F'), shift::kCtrl, true,
+       [&] { return m.findBox.isOpen() && m.ActiveControl() == &m.findBox.findText; }},
+      {"typing finds", [&] { m.findBox.findText.userEdited("eins"); }, Key::Unknown, 0, false,
+       [&] { return result() == "1 von 3"; }},
+      {"Enter in the box: next", inBox, Key::Enter, shift::kNone, true, [&] { return result() == "2 von 3"; }},
+      {"F3: next", onPage, Key::F3, shift::kNone, true, [&] { return result() == "3 von 3"; }},
+      {"Shift+Enter in the box: previous", inBox, Key::Enter, shift::kShift, true,
+       [&] { return result() == "2 von 3"; }},
+      {"Shift+F3: previous", onPage, Key::F3, shift::kShift, true, [&] { return result() == "1 von 3"; }},
+      {"Esc on the page leaves the box open", onPage, Key::Escape, shift::kNone, false,
+       [&] { return m.findBox.isOpen(); }},
+      {"Esc in the box closes it", inBox, Key::Escape, shift::kNone, true,
+       [&] { return !m.findBox.isOpen() && m.ActiveControl() == m.WebBrowser1.get(); }},
+      {"F3 with the box closed opens it", onPage, Key::F3, shift::kNone, true,
+       [&] { return m.findBox.isOpen() && result() == "1 von 3"; }},
+      {"Ctrl+P prints the page", onPage, keyFor('P'), shift::kCtrl, true,
+       [&] { return view().calls.back() == "Print"; }},
+      {"F11 fills the screen with the page", onPage, Key::F11, shift::kNone, true,
+       [&] { return m.shownAlone() == m.WebBrowser1.get(); }},
+      {"F11 again gives the window back", onPage, Key::F11, shift::kNone, true,
+       [&] { return m.shownAlone() == nullptr; }},
+      {"F11 from the address box", [&] { m.focusMoved(&m.Text1); }, Key::F11, shift::kNone, true,
+       [&] { return m.shownAlone() == m.WebBrowser1.get(); }},
+      {"Esc leaves full screen", onPage, Key::Escape, shift::kNone, true,
+       [&] { return m.shownAlone() == nullptr; }},
+      {"Esc in the window leaves it to the page", onPage, Key::Escape, shift::kNone, false,
+       [&] { return m.shownAlone() == nullptr; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    if (c.key != Key::Unknown) {
+      EXPECT_EQ(press(c.key, c.shiftState), c.taken);
+    }
+    EXPECT_TRUE(c.done());
+  }
+  // Enter in the address box still presses "go", with the find box open.
+  m.focusMoved(&m.Text1);
+  m.Text1.userEdited("next.test");
+  EXPECT_TRUE(press(Key::Enter));
+  EXPECT_EQ(view().calls.back(), "Navigate next.test");
+}
+
+TEST_F(ShortcutsTest, WithoutAPageCtrlPAndF11DoNothing) {
+  focusOnPage();
+  EXPECT_TRUE(press(keyFor('P'), shift::kCtrl));
+  EXPECT_TRUE(press(Key::F11));
+  EXPECT_TRUE(view().calls.empty());
+  EXPECT_EQ(w().shownAlone(), nullptr);
+}
+
+TEST_F(ShortcutsTest, APagesOwnFullScreenComesAndGoesAndTheUsersKeysEndItForThePage) {
+  go("video.test");
+  view().requestFullScreen(true);
+  h.loop.runPosted();
+  EXPECT_EQ(w().shownAlone(), w().WebBrowser1.get());
+  view().requestFullScreen(false);  // the page's own exit
+  h.loop.runPosted();
+  EXPECT_EQ(w().shownAlone(), nullptr);
+  for (Key key : {Key::F11, Key::Escape}) {
+    view().requestFullScreen(true);
+    h.loop.runPosted();
+    ASSERT_EQ(w().shownAlone(), w().WebBrowser1.get());
+    EXPECT_TRUE(press(key));
+    EXPECT_EQ(w().shownAlone(), nullptr);
+    EXPECT_EQ(view().calls.back(), "LeaveFullScreen");  // the page leaves its full screen too
+    h.loop.runPosted();
+    EXPECT_FALSE(view().pageFullScreen);
+    EXPECT_EQ(w().shownAlone(), nullptr);
+  }
 }
 
 }  // namespace

@@ -45,7 +45,9 @@ MAIN_DRAWN = [
     ("push button", "suchen", True, True),
     ("push button", "Info", True, True),
     ("push button", "Email schreiben", True, True),
+    ("label", "Suchen:", True, False),
     ("image", "Velmora-Logo", True, True),
+    ("status bar", "", True, False),
     ("push button", "Skins und Info", True, True),
     ("push button", "Beenden", True, True),
 ]
@@ -337,6 +339,8 @@ def test(binary):
             main = screen.window("Velmora")
             check_drawn(main, screen, MAIN_DRAWN)
             check_widgets(main, screen, MAIN_WIDGETS)
+            # The find box's text is labelled by its strip, as the mail window's boxes are.
+            check_labelled(main, "text", [("Suchen:", "")])
             canvas = screen.canvas(main)
             # (The bridge answers every action at once, before it runs; the refusal of a disabled
             # button's click is the in-process test's.)

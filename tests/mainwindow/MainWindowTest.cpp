@@ -27,7 +27,12 @@ class MainWindowLoad : public MainWindowFixture {};
 
 TEST_F(MainWindowLoad, EveryControlStartsAtItsDesignState) {
   auto& w = main();
-  EXPECT_EQ(w.controls().size(), 34u);  // 38 controls less the four timers
+  // 38 controls less the four timers, and the find box's three, hidden until it opens.
+  EXPECT_EQ(w.controls().size(), 37u);
+  for (const forms::Control* c : {static_cast<forms::Control*>(&w.findBox.findLabel),
+                                  static_cast<forms::Control*>(&w.findBox.findText),
+                                  static_cast<forms::Control*>(&w.findBox.findResult)})
+    EXPECT_FALSE(c->Visible()) << c->name();
   // Controls that the layout pass leaves alone keep their design places.
   const Design designs[] = {
       {"WebBrowser1", 0, 990, -1, -1, false, true, "", ""},

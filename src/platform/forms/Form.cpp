@@ -110,6 +110,12 @@ void Form::setWindowState(forms::WindowState s) {
   syncPeer(Property::WindowState);
 }
 
+void Form::showAlone(Control* control) {
+  if (alone_ == control) return;
+  alone_ = control;
+  syncPeer(Property::ShownAlone);
+}
+
 void Form::setMousePointer(forms::MousePointer p) {
   pointer_ = p;
   syncPeer(Property::MousePointer);
@@ -123,6 +129,7 @@ void Form::removeControl(Control& c) {
   std::erase(controls_, &c);
   if (captured_ == &c) captured_ = nullptr;
   if (focus_ == &c) focus_ = nullptr;
+  if (alone_ == &c) alone_ = nullptr;
 }
 
 void Form::restack(Control& c, bool toBottom) {

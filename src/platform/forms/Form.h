@@ -78,6 +78,10 @@ class Form {
   const FrameExtents& frameExtents() const { return frame_; }
   forms::WindowState WindowState() const { return state_; }
   void setWindowState(forms::WindowState s);
+  // Shows the control alone, filling the screen, with the rest of the window hidden; null brings the
+  // window back as it was. Place and size stay the window's own meanwhile.
+  Control* shownAlone() const { return alone_; }
+  void showAlone(Control* control);
   forms::MousePointer MousePointer() const { return pointer_; }
   void setMousePointer(forms::MousePointer p);
   bool centredAtFirstShow() const { return centred_; }
@@ -170,6 +174,7 @@ class Form {
   std::vector<Control*> controls_;
   std::vector<Timer*> timers_;
   Control* focus_ = nullptr;
+  Control* alone_ = nullptr;
   Control* captured_ = nullptr;
   MouseButton capturedButton_ = MouseButton::Left;
   Twips lastX_ = 0, lastY_ = 0;

@@ -77,8 +77,10 @@ enum class Key : int {
   Add = 107,  // on the numeric keypad
   Subtract = 109,
   F1 = 112,
+  F3 = 114,
   F5 = 116,
   F6 = 117,
+  F11 = 122,
   F12 = 123,
   Plus = 187,  // the main keyboard's plus key, also with "=" on it
   Minus = 189,
@@ -117,6 +119,7 @@ enum class Property {
   WindowState,
   MousePointer,
   Icon,
+  ShownAlone,
 };
 
 enum class MousePointer { Default = 0, Hourglass = 11 };

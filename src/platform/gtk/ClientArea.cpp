@@ -39,7 +39,15 @@ void ClientArea::unplace(Gtk::Widget& widget) {
   auto it = std::find_if(placed_.begin(), placed_.end(), [&](const Placed& p) { return p.widget == &widget; });
   if (it == placed_.end()) return;
   placed_.erase(it);
+  if (alone_ == &widget) showAlone(nullptr);
   remove(widget);
+}
+
+void ClientArea::showAlone(Gtk::Widget* widget) {
+  alone_ = widget;
+  if (filler_) filler_->set_child_visible(!widget);
+  for (const Placed& p : placed_) p.widget->set_child_visible(!widget || p.widget == widget);
+  queue_resize();
 }
 
 const PixelRect* ClientArea::placement(const Gtk::Widget& widget) const {
@@ -55,6 +63,10 @@ void ClientArea::get_preferred_height_for_width_vfunc(int, int& minimum, int& na
 void ClientArea::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
   const int ox = allocation.get_x(), oy = allocation.get_y();
+  if (alone_) {
+    if (alone_->get_visible()) allocate(*alone_, allocation);
+    return;
+  }
   if (filler_ && filler_->get_visible()) allocate(*filler_, allocation);
   for (const Placed& p : placed_) {
     if (!p.widget->get_visible()) continue;

@@ -20,6 +20,8 @@ class ClientArea : public Gtk::Fixed {
   // Puts the widget in at the rectangle, or moves it there.
   void place(Gtk::Widget& widget, const PixelRect& r);
   void unplace(Gtk::Widget& widget);
+  // Gives the widget the whole area and hides everything else; null shows them all again.
+  void showAlone(Gtk::Widget* widget);
   // Where the widget is placed; nullptr when it isn't.
   const PixelRect* placement(const Gtk::Widget& widget) const;
 
@@ -36,6 +38,7 @@ class ClientArea : public Gtk::Fixed {
     PixelRect rect;
   };
   Gtk::Widget* filler_ = nullptr;
+  Gtk::Widget* alone_ = nullptr;
   std::vector<Placed> placed_;
 };
 

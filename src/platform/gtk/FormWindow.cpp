@@ -124,6 +124,9 @@ void FormWindow::sync(Property what) {
     case Property::Icon:
       applyIcon();
       break;
+    case Property::ShownAlone:
+      applyShownAlone();
+      break;
     case Property::Style:
       applyBorderStyle();
       applyDecorations();
@@ -251,6 +254,20 @@ void FormWindow::applyMousePointer() {
     gw->set_cursor();
 }
 
+void FormWindow::applyShownAlone() {
+  const Control* alone = form_.shownAlone();
+  Gtk::Widget* widget = alone ? widgetOf(*alone) : nullptr;
+  clientArea_->showAlone(widget);
+  // Full screen is the window manager's to grant; leaving it gives the window back its own place
+  // and size, which the form kept meanwhile.
+  if (widget) {
+    window_->fullscreen();
+    if (auto* peer = dynamic_cast<WidgetPeer*>(alone->peer())) peer->setFocus();
+  } else {
+    window_->unfullscreen();
+  }
+}
+
 WindowState FormWindow::shownState() const {
   if (gdkState_ & GDK_WINDOW_STATE_ICONIFIED) return WindowState::Minimized;
   if (gdkState_ & GDK_WINDOW_STATE_MAXIMIZED) return WindowState::Maximized;
@@ -258,7 +275,8 @@ WindowState FormWindow::shownState() const {
 }
 
 void FormWindow::reportConfiguration() {
-  if (destroyed_ || !window_->get_visible()) return;
+  // The screen's size is not the window's while one control fills it.
+  if (destroyed_ || !window_->get_visible() || form_.shownAlone() || (gdkState_ & GDK_WINDOW_STATE_FULLSCREEN)) return;
   auto gw = window_->get_window();
   if (!gw) return;
   const int width = gw->get_width(), height = gw->get_height();

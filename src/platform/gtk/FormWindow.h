@@ -63,6 +63,7 @@ class FormWindow : public forms::FormPeer {
   void applyGeometry();
   void applyWindowState();
   void applyMousePointer();
+  void applyShownAlone();
   void reportConfiguration();
   forms::WindowState shownState() const;
   bool onKeyPress(GdkEventKey* event);

@@ -33,7 +33,62 @@ void HtmlView::zoomTo(double factor) {
   zoom_ = factor;
 }
 
+void HtmlView::Find(const std::string& text) {
+  if (text.empty()) {
+    EndFind();
+    return;
+  }
+  findText_ = text;
+  findSteps_.push_back(FindStep::Start);
+  startFind(text);
+}
+
+void HtmlView::FindNext() {
+  if (!finding() || found_.matches == 0) return;
+  findSteps_.push_back(FindStep::Next);
+  stepFind(true);
+}
+
+void HtmlView::FindPrevious() {
+  if (!finding() || found_.matches == 0) return;
+  findSteps_.push_back(FindStep::Previous);
+  stepFind(false);
+}
+
+void HtmlView::EndFind() {
+  if (!finding()) return;
+  findText_.clear();
+  findSteps_.clear();
+  found_ = {};
+  endFind();
+}
+
+void HtmlView::findAnswered(unsigned matches) {
+  if (findSteps_.empty()) return;  // an answer for a search that has ended since
+  const FindStep step = findSteps_.front();
+  findSteps_.pop_front();
+  // Only the start counts the matches: WebKit's answer to a step counts just the one it found.
+  if (matches == 0) {
+    found_ = {};
+  } else if (step == FindStep::Start || found_.matches == 0) {
+    found_ = {1, matches};
+  } else if (step == FindStep::Next) {
+    found_.current = found_.current >= found_.matches ? 1 : found_.current + 1;
+  } else {
+    found_.current = found_.current <= 1 ? found_.matches : found_.current - 1;
+  }
+  if (onFindResult) {
+    const FindResult result = found_;
+    form().app().runHandler(name() + "_FindResult", [&] { onFindResult(result); });
+  }
+}
+
 void HtmlView::raiseNavigateComplete2() {
+  // The matches were the old page's.
+  if (finding()) {
+    EndFind();
+    if (onFindEnded) form().app().runHandler(name() + "_FindEnded", onFindEnded);
+  }
   if (onNavigateComplete2) form().app().runHandler(name() + "_NavigateComplete2", onNavigateComplete2);
 }
 
@@ -47,6 +102,14 @@ void HtmlView::raiseDownload(const DownloadReport& report) {
 
 void HtmlView::raisePageProcessGone() {
   if (onPageProcessGone) form().app().runHandler(name() + "_PageProcessGone", onPageProcessGone);
+}
+
+void HtmlView::raiseFullScreenRequest(bool enter) {
+  if (onFullScreenRequest) form().app().runHandler(name() + "_FullScreenRequest", [&] { onFullScreenRequest(enter); });
+}
+
+void HtmlView::raisePrintFailed(const std::string& reason) {
+  if (onPrintFailed) form().app().runHandler(name() + "_PrintFailed", [&] { onPrintFailed(reason); });
 }
 
 }  // namespace velmora::html

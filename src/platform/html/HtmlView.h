@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,14 @@ struct DownloadReport {
   std::int64_t totalBytes = 0;   // 0 while the server has not said
   std::string path;              // Finished: where the whole file now is
   std::string reason;            // Failed: why, for the user
+};
+
+// Where a search of the page's text stands: the match shown is `current` of `matches`; no match
+// at all is 0 of 0.
+struct FindResult {
+  unsigned current = 0;
+  unsigned matches = 0;
+  bool operator==(const FindResult&) const = default;
 };
 
 // The embedded HTML view as the main window uses it. Commands start work and return at once; the
@@ -48,6 +57,21 @@ class HtmlView : public forms::ForeignControl {
   void ZoomOut();
   void ResetZoom();
 
+  // Find in page, ignoring case and wrapping at either end. A new text is searched from the top of
+  // the page (an empty one ends the search); next and previous move from the match shown, which is
+  // the page's selection. Each step reports its result through onFindResult. EndFind takes the
+  // marks off the matches and leaves the last one selected.
+  void Find(const std::string& text);
+  void FindNext();
+  void FindPrevious();
+  void EndFind();
+  bool finding() const { return !findText_.empty(); }
+
+  // Opens the desktop's print dialog for the page; printing goes on after it has closed.
+  virtual void Print() = 0;
+  // Ends the full screen that the page itself asked for (a video's), as its own exit would.
+  virtual void LeaveFullScreen() = 0;
+
   // Raised once the new location and title are current: after each committed navigation (possibly
   // once per frame), and when a document has finished loading.
   std::function<void()> onNavigateComplete2;
@@ -57,6 +81,14 @@ class HtmlView : public forms::ForeignControl {
   // Raised when the page's process ended by itself (a crash): the view has gone to the cancelled
   // page without a navigation of its own, and DocumentComplete follows.
   std::function<void()> onPageProcessGone;
+  // Raised with the result of each step of a search of the page's text.
+  std::function<void(const FindResult&)> onFindResult;
+  // Raised when a new page has ended the search.
+  std::function<void()> onFindEnded;
+  // Raised when the page asks to fill the screen (true) and when it asks to leave it (false).
+  std::function<void(bool)> onFullScreenRequest;
+  // Raised when printing fails, with the reason.
+  std::function<void(const std::string&)> onPrintFailed;
 
  protected:
   // Shows the page at the zoom factor.
@@ -65,10 +97,24 @@ class HtmlView : public forms::ForeignControl {
   void raiseDocumentComplete();
   void raiseDownload(const DownloadReport& report);
   void raisePageProcessGone();
+  void raiseFullScreenRequest(bool enter);
+  void raisePrintFailed(const std::string& reason);
+
+  // The engine's side of find in page. Each start and step is answered, in order, by one call of
+  // findAnswered: for a start the number of matches, for a step any number but 0 when it found one.
+  virtual void startFind(const std::string& text) = 0;
+  virtual void stepFind(bool forward) = 0;
+  virtual void endFind() = 0;
+  void findAnswered(unsigned matches);
 
  private:
   void zoomTo(double factor);
   double zoom_ = 1.0;
+
+  enum class FindStep { Start, Next, Previous };
+  std::string findText_;
+  std::deque<FindStep> findSteps_;  // asked, not yet answered
+  FindResult found_;
 };
 
 }  // namespace velmora::html

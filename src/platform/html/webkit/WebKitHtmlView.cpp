@@ -83,6 +83,16 @@ struct WebKitHtmlView::Signals {
     return static_cast<WebKitHtmlView*>(data)->scriptDialog(dialog);
   }
 
+  // The page asks to fill the screen, or to leave it; WebKit then does the same to the window.
+  static gboolean enterFullScreen(WebKitWebView*, gpointer data) {
+    static_cast<WebKitHtmlView*>(data)->raiseFullScreenRequest(true);
+    return FALSE;
+  }
+  static gboolean leaveFullScreen(WebKitWebView*, gpointer data) {
+    static_cast<WebKitHtmlView*>(data)->raiseFullScreenRequest(false);
+    return FALSE;
+  }
+
   static void webProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
     forgetEndedPageAccessible(view);
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the view replaced it itself
@@ -121,13 +131,17 @@ WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name)
                   g_object_unref(request);
                 }),
       // Downloads end with the view; their files are removed.
-      downloads_(view_, [this](const DownloadReport& report) { raiseDownload(report); }) {
+      downloads_(view_, [this](const DownloadReport& report) { raiseDownload(report); }),
+      find_(view_, [this](unsigned matches) { findAnswered(matches); }),
+      print_(view_, [this](const std::string& reason) { raisePrintFailed(reason); }) {
   g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(Signals::titleNotified), this);
   g_signal_connect(view_, "create", G_CALLBACK(Signals::create), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(Signals::scriptDialog), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
+  g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(Signals::enterFullScreen), this);
+  g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(Signals::leaveFullScreen), this);
 }
 
 // The units end after this, in the reverse of their order, and the widget last.
@@ -192,6 +206,11 @@ void WebKitHtmlView::Stop() {
   stopped_ = true;
   watchdog_.standDown();
   webkit_web_view_stop_loading(view_);
+}
+
+void WebKitHtmlView::LeaveFullScreen() {
+  webkit_web_view_evaluate_javascript(view_, "if (document.fullscreenElement) document.exitFullscreen()", -1, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
 }
 
 void WebKitHtmlView::applyZoom(double factor) { webkit_web_view_set_zoom_level(view_, factor); }

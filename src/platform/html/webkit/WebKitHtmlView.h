@@ -12,6 +12,8 @@
 #include "platform/html/webkit/GuardedCallback.h"
 #include "platform/html/webkit/LinkMenu.h"
 #include "platform/html/webkit/LoopCall.h"
+#include "platform/html/webkit/PageFind.h"
+#include "platform/html/webkit/PagePrint.h"
 #include "platform/html/webkit/PageWatchdog.h"
 #include "platform/html/webkit/ScriptDialogGate.h"
 
@@ -50,6 +52,10 @@ class WebKitHtmlView : public HtmlView {
   std::string LocationName() const override { return title_; }
   std::string LocationURL() const override { return location_; }
   bool Busy() const override;
+  void Print() override { print_.showDialog(); }
+  void LeaveFullScreen() override;
+  // The page's printer, for printing without the dialog.
+  PagePrint& printer() { return print_; }
 
   // The WebKitWebView, as a GtkWidget*.
   void* nativeWidget() override;
@@ -60,6 +66,9 @@ class WebKitHtmlView : public HtmlView {
 
  protected:
   void applyZoom(double factor) override;
+  void startFind(const std::string& text) override { find_.start(text); }
+  void stepFind(bool forward) override { find_.step(forward); }
+  void endFind() override { find_.end(); }
 
  private:
   struct Signals;  // WebKit's callbacks, defined beside the implementation
@@ -133,6 +142,8 @@ class WebKitHtmlView : public HtmlView {
   PageWatchdog watchdog_;
   LinkMenu linkMenu_;
   DownloadHandOff downloads_;
+  PageFind find_;
+  PagePrint print_;
 };
 
 }  // namespace velmora::html

@@ -1,5 +1,8 @@
 #include "platform/html/ScriptedHtmlView.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/basic/RuntimeError.h"
 #include "platform/html/Addresses.h"
 
@@ -77,6 +80,34 @@ void ScriptedHtmlView::playDownload(const std::string& name, std::int64_t size, 
     report.reason = failure;
   }
   loop_.post([this, report] { raiseDownload(report); });
+}
+
+void ScriptedHtmlView::startFind(const std::string& text) {
+  calls.push_back("Find " + text);
+  auto lower = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+  };
+  const std::string haystack = lower(pageText), needle = lower(text);
+  matches_ = 0;
+  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++matches_;
+  loop_.post([this, matches = matches_] { findAnswered(matches); });
+}
+
+void ScriptedHtmlView::stepFind(bool forward) {
+  calls.push_back(forward ? "FindNext" : "FindPrevious");
+  // As WebKit does, a step counts only the match it found.
+  loop_.post([this, found = matches_ > 0 ? 1u : 0u] { findAnswered(found); });
+}
+
+void ScriptedHtmlView::requestFullScreen(bool enter) {
+  pageFullScreen = enter;
+  loop_.post([this, enter] { raiseFullScreenRequest(enter); });
+}
+
+void ScriptedHtmlView::LeaveFullScreen() {
+  calls.push_back("LeaveFullScreen");
+  if (pageFullScreen) requestFullScreen(false);
 }
 
 void ScriptedHtmlView::finishPending() {

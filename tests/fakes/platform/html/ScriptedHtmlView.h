@@ -26,6 +26,8 @@ class ScriptedHtmlView : public HtmlView {
   std::string LocationName() const override { return title_; }
   std::string LocationURL() const override { return location_; }
   bool Busy() const override { return busy_; }
+  void Print() override { calls.push_back("Print"); }
+  void LeaveFullScreen() override;
 
   // --- the script ---
   // resolved address -> page title; else the home page's own title, or "Page <address>"
@@ -34,6 +36,13 @@ class ScriptedHtmlView : public HtmlView {
   int framesPerPage = 1;                      // navigation-complete events per load
   bool deliverAutomatically = true;           // post the events to the loop; else finishPending()
   std::vector<std::string> calls;             // "Navigate <text>", "GoBack", ... in order
+  // The text of every page, searched without regard to case by find in page; its answers come
+  // from the loop.
+  std::string pageText;
+  // Whether the page shows full screen at its own request.
+  bool pageFullScreen = false;
+  // The page asks to fill the screen, or to leave it, as a video's button would.
+  void requestFullScreen(bool enter);
 
   // Plays a download from the loop: started, one progress report per step of `steps`, then
   // finished in `folder` or, with a reason, failed.
@@ -47,6 +56,9 @@ class ScriptedHtmlView : public HtmlView {
 
  protected:
   void applyZoom(double) override {}
+  void startFind(const std::string& text) override;
+  void stepFind(bool forward) override;
+  void endFind() override { calls.push_back("EndFind"); }
 
  private:
   void load(const std::string& uri, bool addToHistory);
@@ -60,6 +72,7 @@ class ScriptedHtmlView : public HtmlView {
   std::string pending_;
   std::uint64_t generation_ = 0;
   std::uint64_t downloads_ = 0;
+  unsigned matches_ = 0;
 };
 
 }  // namespace velmora::html
