@@ -91,6 +91,8 @@ void VelmoraApp::watchPageExtras(forms::Application& app, mainwindow::Velmora& w
     feedback->report(report);
   };
   view.onPageProcessGone = [&view] { view.setVisible(false); };
+  pageQuestions_ = std::make_unique<PageQuestions>(app);
+  pageQuestions_->answerFor(view);
 }
 
 }  // namespace velmora::app

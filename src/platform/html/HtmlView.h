@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/forms/ForeignControl.h"
+#include "platform/html/PageQuestions.h"
 
 namespace velmora::html {
 
@@ -58,6 +59,16 @@ class HtmlView : public forms::ForeignControl {
   // page without a navigation of its own, and DocumentComplete follows.
   std::function<void()> onPageProcessGone;
 
+  // Questions a page puts to the user, main frame only. The view asks them from the loop, one at a
+  // time; each returns the user's answer, true for yes. Without an answer (no handler, a failing
+  // one) the view takes the safe way: no connection, no permission, nothing sent again.
+  // A certificate it cannot trust for the page it loads: connect anyway?
+  std::function<bool(const CertificateProblem&)> onCertificateProblem;
+  // The page asks to use something (its location, notifications, the camera...).
+  std::function<bool(const PermissionRequest&)> onPermissionRequest;
+  // Going back, forward or reloading would send a form's data again, to the address given.
+  std::function<bool(const std::string& address)> onFormResend;
+
  protected:
   // Shows the page at the zoom factor.
   virtual void applyZoom(double factor) = 0;
@@ -65,6 +76,9 @@ class HtmlView : public forms::ForeignControl {
   void raiseDocumentComplete();
   void raiseDownload(const DownloadReport& report);
   void raisePageProcessGone();
+  bool raiseCertificateProblem(const CertificateProblem& problem);
+  bool raisePermissionRequest(const PermissionRequest& request);
+  bool raiseFormResend(const std::string& address);
 
  private:
   void zoomTo(double factor);
