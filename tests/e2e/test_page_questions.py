@@ -120,7 +120,9 @@ def test_certificate(binary, certs):
         try:
             main = browser.wait_window("Velmora")
             driver.enter_address(main, address)
-            answer(question(browser, main, "certificate"), "Return")  # "Nein", the default
+            # "Nein" by its key: a Return given to the box here was seen to swallow the next Return
+            # in the address box; the resent form's box below is answered with Return, the default.
+            answer(question(browser, main, "certificate"), "alt+n")
             driver.wait_for("the failure page", driver.caption_is(main, FAILURE_CAPTION))
             if server.seen("GET", "/"):
                 raise driver.Failure("the page was asked for although the answer was no")
@@ -141,7 +143,7 @@ def test_certificate(binary, certs):
         try:
             main = browser.wait_window("Velmora")
             driver.enter_address(main, address)
-            answer(question(browser, main, "certificate in a new run"), "Return")
+            answer(question(browser, main, "certificate in a new run"), "alt+n")
             driver.wait_for("the failure page", driver.caption_is(main, FAILURE_CAPTION))
             if server.seen("GET", "/") != 2:
                 raise driver.Failure("the new run reached the server without asking")
@@ -155,6 +157,10 @@ def test_resent_form(binary):
         browser = driver.Browser(binary)
         try:
             main = browser.wait_window("Velmora")
+            # The design enables refresh once a tick sees exactly one page loaded; the form sends
+            # itself as it loads, which would make two at once, so a page comes first.
+            driver.enter_address(main, f"{host}/")
+            driver.wait_for("the first page", driver.caption_is(main, "Velmora  -  Geschuetzt"))
             driver.enter_address(main, f"{host}/form")
             driver.wait_for("the form's answer", driver.caption_is(main, "Velmora  -  Bestellt"))
             driver.key("F5")

@@ -177,6 +177,12 @@ TEST_P(CertificateTest, NoEndsOnTheCancelledPageWithoutARequestAndTellsWhatIsWro
   EXPECT_LT(problem.validFrom, problem.validUntil);
   EXPECT_EQ(problem.sha256, certificates.fingerprint(row.name));
   EXPECT_EQ(problem.sha256.size(), 32u * 3 - 1);
+
+  // Told no, the view asks again at the next load of the address.
+  ASSERT_TRUE(load(server->url("/")));
+  EXPECT_EQ(view->LocationURL(), kCancelledPageUri);
+  EXPECT_EQ(problems.size(), 2u);
+  EXPECT_EQ(server->hits("/"), 0);
 }
 
 TEST_P(CertificateTest, YesLoadsThePageAndLaterLoadsOfTheHostAskNothing) {
