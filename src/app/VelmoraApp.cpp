@@ -96,6 +96,8 @@ void VelmoraApp::watchPageExtras(forms::Application& app, mainwindow::Velmora& w
   view.onPrintFailed = [&app](const std::string& reason) {
     app.MsgBox("Die Seite konnte nicht gedruckt werden: " + reason);
   };
+  pageQuestions_ = std::make_unique<PageQuestions>(app);
+  pageQuestions_->answerFor(view);
 }
 
 }  // namespace velmora::app

@@ -112,4 +112,29 @@ void HtmlView::raisePrintFailed(const std::string& reason) {
   if (onPrintFailed) form().app().runHandler(name() + "_PrintFailed", [&] { onPrintFailed(reason); });
 }
 
+namespace {
+
+// A question's handler; no answer is a no.
+template <class Question>
+bool ask(forms::Application& app, const std::string& name, const std::function<bool(const Question&)>& handler,
+         const Question& question) {
+  bool yes = false;
+  if (handler) app.runHandler(name, [&] { yes = handler(question); });
+  return yes;
+}
+
+}  // namespace
+
+bool HtmlView::raiseCertificateProblem(const CertificateProblem& problem) {
+  return ask(form().app(), name() + "_CertificateProblem", onCertificateProblem, problem);
+}
+
+bool HtmlView::raisePermissionRequest(const PermissionRequest& request) {
+  return ask(form().app(), name() + "_PermissionRequest", onPermissionRequest, request);
+}
+
+bool HtmlView::raiseFormResend(const std::string& address) {
+  return ask(form().app(), name() + "_FormResend", onFormResend, address);
+}
+
 }  // namespace velmora::html

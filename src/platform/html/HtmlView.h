@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/forms/ForeignControl.h"
+#include "platform/html/PageQuestions.h"
 
 namespace velmora::html {
 
@@ -90,6 +91,16 @@ class HtmlView : public forms::ForeignControl {
   // Raised when printing fails, with the reason.
   std::function<void(const std::string&)> onPrintFailed;
 
+  // Questions a page puts to the user, main frame only. The view asks them from the loop, one at a
+  // time; each returns the user's answer, true for yes. Without an answer (no handler, a failing
+  // one) the view takes the safe way: no connection, no permission, nothing sent again.
+  // A certificate it cannot trust for the page it loads: connect anyway?
+  std::function<bool(const CertificateProblem&)> onCertificateProblem;
+  // The page asks to use something (its location, notifications, the camera...).
+  std::function<bool(const PermissionRequest&)> onPermissionRequest;
+  // Going back, forward or reloading would send a form's data again, to the address given.
+  std::function<bool(const std::string& address)> onFormResend;
+
  protected:
   // Shows the page at the zoom factor.
   virtual void applyZoom(double factor) = 0;
@@ -106,6 +117,9 @@ class HtmlView : public forms::ForeignControl {
   virtual void stepFind(bool forward) = 0;
   virtual void endFind() = 0;
   void findAnswered(unsigned matches);
+  bool raiseCertificateProblem(const CertificateProblem& problem);
+  bool raisePermissionRequest(const PermissionRequest& request);
+  bool raiseFormResend(const std::string& address);
 
  private:
   void zoomTo(double factor);

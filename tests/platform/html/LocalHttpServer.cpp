@@ -12,11 +12,16 @@ struct LocalHttpServer::State {
   std::mutex mutex;
   std::map<std::string, Response> routes;
   std::map<std::string, int> hits;
+  std::map<std::string, int> posts;
+  GTlsCertificate* certificate = nullptr;  // HTTPS when set
   GCancellable* cancellable = g_cancellable_new();  // wakes stalled connections when the server goes
   State() = default;
   State(const State&) = delete;
   State& operator=(const State&) = delete;
-  ~State() { g_object_unref(cancellable); }
+  ~State() {
+    g_object_unref(cancellable);
+    if (certificate) g_object_unref(certificate);
+  }
 };
 
 namespace {
@@ -59,6 +64,17 @@ LocalHttpServer::LocalHttpServer() : state_(std::make_shared<State>()) {
   g_socket_service_start(service_);
 }
 
+LocalHttpServer::LocalHttpServer(const std::string& certificateFile, const std::string& keyFile) : LocalHttpServer() {
+  GError* error = nullptr;
+  state_->certificate = g_tls_certificate_new_from_files(certificateFile.c_str(), keyFile.c_str(), &error);
+  if (!state_->certificate) {
+    const std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot read the server's certificate: " + message);
+  }
+  tls_ = true;
+}
+
 LocalHttpServer::~LocalHttpServer() {
   g_socket_service_stop(service_);
   g_socket_listener_close(G_SOCKET_LISTENER(service_));
@@ -72,13 +88,19 @@ void LocalHttpServer::add(const std::string& path, Response response) {
 }
 
 std::string LocalHttpServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
 }
 
 int LocalHttpServer::hits(const std::string& path) const {
   std::lock_guard lock(state_->mutex);
   auto it = state_->hits.find(path);
   return it == state_->hits.end() ? 0 : it->second;
+}
+
+int LocalHttpServer::posts(const std::string& path) const {
+  std::lock_guard lock(state_->mutex);
+  auto it = state_->posts.find(path);
+  return it == state_->posts.end() ? 0 : it->second;
 }
 
 int LocalHttpServer::runConnection(void*, _GSocketConnection* connection, void*, void* state) {
@@ -88,8 +110,20 @@ int LocalHttpServer::runConnection(void*, _GSocketConnection* connection, void*,
 }
 
 void LocalHttpServer::serve(State& state, _GSocketConnection* connection) {
-  GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
-  GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
+  GIOStream* stream = G_IO_STREAM(connection);
+  GIOStream* tls = nullptr;
+  if (state.certificate) {
+    // A client that refuses the certificate ends the handshake: no request arrives.
+    tls = g_tls_server_connection_new(stream, state.certificate, nullptr);
+    if (!tls || !g_tls_connection_handshake(G_TLS_CONNECTION(tls), state.cancellable, nullptr)) {
+      if (tls) g_object_unref(tls);
+      g_io_stream_close(stream, nullptr, nullptr);
+      return;
+    }
+    stream = tls;
+  }
+  GInputStream* in = g_io_stream_get_input_stream(stream);
+  GOutputStream* out = g_io_stream_get_output_stream(stream);
 
   std::string request;
   char buffer[4096];
@@ -98,6 +132,18 @@ void LocalHttpServer::serve(State& state, _GSocketConnection* connection) {
     if (n <= 0) break;
     request.append(buffer, static_cast<std::size_t>(n));
   }
+
+  // A form's data follows the headers; it is read whole before the answer goes out.
+  const std::size_t headEnd = request.find("\r\n\r\n");
+  std::size_t bodyLength = 0;
+  if (const std::size_t length = request.find("\r\nContent-Length: "); length != std::string::npos && length < headEnd)
+    bodyLength = std::stoul(request.substr(length + 18));
+  while (headEnd != std::string::npos && request.size() < headEnd + 4 + bodyLength) {
+    const gssize n = g_input_stream_read(in, buffer, sizeof buffer, state.cancellable, nullptr);
+    if (n <= 0) break;
+    request.append(buffer, static_cast<std::size_t>(n));
+  }
+  const bool post = request.starts_with("POST ");
 
   const std::size_t pathStart = request.find(' ');
   const std::size_t pathEnd = pathStart == std::string::npos ? pathStart : request.find(' ', pathStart + 1);
@@ -108,6 +154,7 @@ void LocalHttpServer::serve(State& state, _GSocketConnection* connection) {
     {
       std::lock_guard lock(state.mutex);
       ++state.hits[path];
+      if (post) ++state.posts[path];
       if (auto it = state.routes.find(path); it != state.routes.end()) response = it->second;
     }
     if (!response.stall) {
@@ -128,7 +175,11 @@ void LocalHttpServer::serve(State& state, _GSocketConnection* connection) {
       }
     }
   }
-  g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+  g_io_stream_close(stream, nullptr, nullptr);
+  if (tls) {
+    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+    g_object_unref(tls);
+  }
 }
 
 }  // namespace velmora::testing

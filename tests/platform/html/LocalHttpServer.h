@@ -7,6 +7,7 @@
 
 struct _GSocketService;
 struct _GSocketConnection;
+struct _GTlsCertificate;
 
 namespace velmora::testing {
 
@@ -57,6 +58,8 @@ class LocalHttpServer {
   };
 
   LocalHttpServer();
+  // A server that speaks HTTPS with the certificate and key in the PEM files.
+  LocalHttpServer(const std::string& certificateFile, const std::string& keyFile);
   ~LocalHttpServer();
   LocalHttpServer(const LocalHttpServer&) = delete;
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;
@@ -65,8 +68,9 @@ class LocalHttpServer {
   void addPage(const std::string& path, std::string html) { add(path, Response::withStatus(200, std::move(html))); }
   std::string url(const std::string& path) const;
   std::uint16_t port() const { return port_; }
-  // How many requests for the path have arrived so far.
+  // How many requests for the path have arrived so far, and how many of them were POSTs.
   int hits(const std::string& path) const;
+  int posts(const std::string& path) const;
 
  private:
   // What the worker threads share with the server; a worker that is still finishing a connection
@@ -78,6 +82,7 @@ class LocalHttpServer {
   std::shared_ptr<State> state_;
   _GSocketService* service_ = nullptr;
   std::uint16_t port_ = 0;
+  bool tls_ = false;
 };
 
 }  // namespace velmora::testing

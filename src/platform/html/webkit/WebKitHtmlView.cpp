@@ -133,7 +133,14 @@ WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name)
       // Downloads end with the view; their files are removed.
       downloads_(view_, [this](const DownloadReport& report) { raiseDownload(report); }),
       find_(view_, [this](unsigned matches) { findAnswered(matches); }),
-      print_(view_, [this](const std::string& reason) { raisePrintFailed(reason); }) {
+      print_(view_, [this](const std::string& reason) { raisePrintFailed(reason); }),
+      certificates_(
+          view_, [this](const CertificateProblem& problem) { return raiseCertificateProblem(problem); },
+          [this](const std::string& uri) { certificateFailed(uri); },
+          [this](const std::string& uri, bool connect) { certificateAnswered(uri, connect); }),
+      permissions_(view_, [this](const PermissionRequest& request) { return raisePermissionRequest(request); }),
+      resends_(
+          view_, [this](const std::string& uri) { return raiseFormResend(uri); }, [this] { resendDropped(); }) {
   g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(Signals::titleNotified), this);
@@ -175,13 +182,19 @@ void WebKitHtmlView::Navigate(const std::string& address) {
 void WebKitHtmlView::GoBack() {
   CommandScope scope(*this);
   if (!webkit_web_view_can_go_back(view_)) throw basic::RuntimeError("there is no page to go back to");
-  request([this] { webkit_web_view_go_back(view_); });
+  request([this] {
+    resends_.step(webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(view_)),
+                  [this] { webkit_web_view_go_back(view_); });
+  });
 }
 
 void WebKitHtmlView::GoForward() {
   CommandScope scope(*this);
   if (!webkit_web_view_can_go_forward(view_)) throw basic::RuntimeError("there is no page to go forward to");
-  request([this] { webkit_web_view_go_forward(view_); });
+  request([this] {
+    resends_.step(webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(view_)),
+                  [this] { webkit_web_view_go_forward(view_); });
+  });
 }
 
 void WebKitHtmlView::GoHome() {
@@ -261,6 +274,24 @@ void WebKitHtmlView::webProcessGone() {
   webkit_web_view_load_uri(view_, kCancelledPageUri);
 }
 
+void WebKitHtmlView::certificateFailed(const std::string& uri) {
+  failed_ = true;
+  failedUri_ = uri;
+  certificateQuestionFor_ = loadSeq_;
+}
+
+void WebKitHtmlView::certificateAnswered(const std::string& uri, bool connect) {
+  const bool newest = certificateQuestionFor_ == requestSeq_;
+  certificateQuestionFor_.reset();
+  if (!newest) return;  // the user has asked for something else meanwhile
+  startLoad(connect ? uri : std::string(kCancelledPageUri));
+}
+
+void WebKitHtmlView::resendDropped() {
+  // Nothing loads: the page and its place in the history stay, and the view is not busy.
+  watchdog_.standDown();
+}
+
 void WebKitHtmlView::loadStarted() {
   watchdog_.loadStarted();
   loadSeq_ = requestSeq_;
@@ -321,6 +352,8 @@ void WebKitHtmlView::loadFinished() {
   if (failed_) {
     failed_ = false;
     phase_ = Phase::Idle;
+    // A certificate's failure waits for the user's answer.
+    if (certificateQuestionFor_ == loadSeq_) return;
     // Only the newest request ends on the cancelled page; the cancelled page itself cannot fail,
     // but if it ever did it must not be retried forever.
     if (loadSeq_ == requestSeq_ && failedUri_ != kCancelledPageUri) startLoad(kCancelledPageUri);

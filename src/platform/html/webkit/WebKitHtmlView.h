@@ -4,10 +4,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/html/HtmlView.h"
 
+#include "platform/html/webkit/CertificateGate.h"
 #include "platform/html/webkit/DownloadHandOff.h"
 #include "platform/html/webkit/GuardedCallback.h"
 #include "platform/html/webkit/LinkMenu.h"
@@ -15,6 +17,8 @@
 #include "platform/html/webkit/PageFind.h"
 #include "platform/html/webkit/PagePrint.h"
 #include "platform/html/webkit/PageWatchdog.h"
+#include "platform/html/webkit/PermissionGate.h"
+#include "platform/html/webkit/ResendGate.h"
 #include "platform/html/webkit/ScriptDialogGate.h"
 
 // Kept opaque here so that code which only creates the view need not see WebKit's headers.
@@ -36,7 +40,8 @@ namespace velmora::html {
 // its own: the watchdog that replaces a web process whose page holds a navigation back, the gate
 // for script dialogs, the link menu that opens links here, and the hand-off of downloads. A
 // crashed web process ends on the cancelled page. Requests for a new window that the user caused
-// load in this view.
+// load in this view. The questions a page puts to the user (a certificate it cannot trust, a
+// permission, a form sent again) go through gates of their own.
 class WebKitHtmlView : public HtmlView {
  public:
   WebKitHtmlView(forms::Form& form, std::string name);
@@ -89,6 +94,9 @@ class WebKitHtmlView : public HtmlView {
   bool scriptDialog(_WebKitScriptDialog* dialog);
   void newWindowRequested(_WebKitURIRequest* request);
   void webProcessGone();
+  void certificateFailed(const std::string& uri);
+  void certificateAnswered(const std::string& uri, bool connect);
+  void resendDropped();
 
   void loadStarted();
   void loadCommitted();
@@ -126,6 +134,8 @@ class WebKitHtmlView : public HtmlView {
   bool failed_ = false;
   std::string failedUri_;
   bool stopped_ = false;
+  // The load whose certificate the user is being asked about: its failure waits for the answer.
+  std::optional<std::uint64_t> certificateQuestionFor_;
 
   // After a crash: the cancelled page is shown without a navigation of its own; Refresh brings
   // back the page that was lost.
@@ -144,6 +154,9 @@ class WebKitHtmlView : public HtmlView {
   DownloadHandOff downloads_;
   PageFind find_;
   PagePrint print_;
+  CertificateGate certificates_;
+  PermissionGate permissions_;
+  ResendGate resends_;
 };
 
 }  // namespace velmora::html

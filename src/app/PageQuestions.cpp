@@ -1,0 +1,121 @@
+#include "app/PageQuestions.h"
+
+#include <ctime>
+#include <optional>
+
+namespace velmora::app {
+
+namespace {
+
+using html::CertificateFault;
+using html::Permission;
+
+constexpr int kYes = 0;
+constexpr int kNo = 1;
+
+std::string faultText(CertificateFault fault, const std::string& host) {
+  switch (fault) {
+    case CertificateFault::UnknownIssuer:
+      return "Das Zertifikat wurde von keiner vertrauenswürdigen Stelle ausgestellt (es ist zum Beispiel selbst "
+             "signiert).";
+    case CertificateFault::WrongHost: return "Das Zertifikat gilt nicht für " + host + ".";
+    case CertificateFault::NotYetValid: return "Das Zertifikat ist noch nicht gültig.";
+    case CertificateFault::Expired: return "Das Zertifikat ist abgelaufen.";
+    case CertificateFault::Revoked: return "Das Zertifikat wurde widerrufen.";
+    case CertificateFault::InsecureAlgorithm: return "Das Zertifikat verwendet ein unsicheres Verfahren.";
+    case CertificateFault::Other: break;
+  }
+  return "Das Zertifikat konnte nicht geprüft werden.";
+}
+
+const char* wish(Permission kind) {
+  switch (kind) {
+    case Permission::Location: return "Ihren Standort erfahren";
+    case Permission::Notifications: return "Ihnen Benachrichtigungen anzeigen";
+    case Permission::Camera: return "Ihre Kamera verwenden";
+    case Permission::Microphone: return "Ihr Mikrofon verwenden";
+    case Permission::CameraAndMicrophone: return "Ihre Kamera und Ihr Mikrofon verwenden";
+    case Permission::Screen: return "Ihren Bildschirm aufnehmen";
+    case Permission::ProtectedContent: return "kopiergeschützte Inhalte abspielen";
+    case Permission::Clipboard: return "die Zwischenablage lesen";
+    case Permission::SiteData: return "ihre Cookies und gespeicherten Daten nutzen";
+    case Permission::DeviceList: return "wissen, welche Kameras und Mikrofone es gibt";
+  }
+  return "";
+}
+
+}  // namespace
+
+PageQuestions::PageQuestions(forms::Application& app) : app_(app) {}
+
+void PageQuestions::answerFor(html::HtmlView& view) {
+  view.onCertificateProblem = [this](const html::CertificateProblem& p) { return certificate(p); };
+  view.onPermissionRequest = [this](const html::PermissionRequest& r) { return permission(r); };
+  view.onFormResend = [this](const std::string& address) { return formResend(address); };
+}
+
+std::string PageQuestions::dateText(std::int64_t secondsSince1970) {
+  const std::time_t moment = static_cast<std::time_t>(secondsSince1970);
+  std::tm local{};
+  char text[32] = "";
+  if (!localtime_r(&moment, &local) || std::strftime(text, sizeof text, "%d.%m.%Y %H:%M", &local) == 0) return "?";
+  return text;
+}
+
+std::string PageQuestions::certificateText(const html::CertificateProblem& problem) {
+  std::string text = "Die Verbindung zu " + problem.host + " ist nicht sicher:\n";
+  for (CertificateFault fault : problem.faults) text += "\n" + faultText(fault, problem.host);
+  text += "\n\nAusgestellt für: " + (problem.subject.empty() ? "?" : problem.subject);
+  text += "\nAusgestellt von: " + (problem.issuer.empty() ? "?" : problem.issuer);
+  if (problem.validFrom != 0 || problem.validUntil != 0)
+    text += "\nGültig vom " + dateText(problem.validFrom) + " bis " + dateText(problem.validUntil);
+  if (!problem.sha256.empty()) text += "\nSHA-256-Fingerabdruck:\n" + problem.sha256;
+  if (!problem.mayConnectAnyway) return text + "\n\nDie Seite wird nicht geladen.";
+  return text + "\n\nJemand könnte sich als " + problem.host + " ausgeben. Trotzdem verbinden?";
+}
+
+std::string PageQuestions::permissionQuestion(const html::PermissionRequest& request) {
+  // A framed site asks for its own data beside the page's site: it is the one named.
+  if (request.kind == Permission::SiteData && !request.otherHost.empty())
+    return "Die Seite " + request.otherHost + " möchte auf " + request.host + " " + wish(request.kind) +
+           ". Erlauben?";
+  return "Die Seite " + request.host + " möchte " + wish(request.kind) + ". Erlauben?";
+}
+
+std::string PageQuestions::formResendQuestion() {
+  return "Die Seite enthält gesendete Formulardaten. Erneut senden?\n\nDabei wird wiederholt, was das Formular "
+         "ausgelöst hat, etwa eine Bestellung oder eine Zahlung.";
+}
+
+bool PageQuestions::ask(const std::string& question) { return app_.Choose(question, {"Ja", "Nein"}, kNo) == kYes; }
+
+bool PageQuestions::certificate(const html::CertificateProblem& problem) {
+  if (!problem.mayConnectAnyway) {
+    app_.MsgBox(certificateText(problem));
+    return false;
+  }
+  return ask(certificateText(problem));
+}
+
+bool PageQuestions::permission(const html::PermissionRequest& request) {
+  const auto given = [&](Permission kind) -> std::optional<bool> {
+    const auto it = answers_.find({request.site, kind, request.otherHost});
+    return it == answers_.end() ? std::nullopt : std::optional<bool>(it->second);
+  };
+  // Which devices there are tells as much as the devices' names: it follows the answer for them.
+  if (request.kind == Permission::DeviceList)
+    return given(Permission::Camera).value_or(false) || given(Permission::Microphone).value_or(false) ||
+           given(Permission::CameraAndMicrophone).value_or(false);
+  if (const std::optional<bool> answer = given(request.kind)) return *answer;
+  // Camera and microphone together, once allowed, cover either of them.
+  if ((request.kind == Permission::Camera || request.kind == Permission::Microphone) &&
+      given(Permission::CameraAndMicrophone).value_or(false))
+    return true;
+  const bool allowed = ask(permissionQuestion(request));
+  answers_[{request.site, request.kind, request.otherHost}] = allowed;
+  return allowed;
+}
+
+bool PageQuestions::formResend(const std::string&) { return ask(formResendQuestion()); }
+
+}  // namespace velmora::app

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "platform/forms/Application.h"
+#include "platform/html/HtmlView.h"
+
+namespace velmora::app {
+
+// Answers the questions a page puts to the user with the program's message boxes, the safe answer
+// as default: a certificate the view cannot trust, a permission a site asks for, a form's data
+// sent again. A site's answer to a permission holds until the program ends and is never saved; a
+// site that was told no is not asked the same again in this run.
+class PageQuestions {
+ public:
+  explicit PageQuestions(forms::Application& app);
+
+  // Gives the view's questions to this object.
+  void answerFor(html::HtmlView& view);
+
+  bool certificate(const html::CertificateProblem& problem);
+  bool permission(const html::PermissionRequest& request);
+  bool formResend(const std::string& address);
+
+  // The texts of the boxes.
+  static std::string certificateText(const html::CertificateProblem& problem);
+  static std::string permissionQuestion(const html::PermissionRequest& request);
+  static std::string formResendQuestion();
+  // A moment as the boxes show it, in the local time zone.
+  static std::string dateText(std::int64_t secondsSince1970);
+
+ private:
+  bool ask(const std::string& question);
+
+  forms::Application& app_;
+  // site, kind, the other site (for a framed site's data) -> the answer given
+  std::map<std::tuple<std::string, html::Permission, std::string>, bool> answers_;
+};
+
+}  // namespace velmora::app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora::html {
+
+// Why a site's certificate was not trusted; a certificate may have several faults at once.
+enum class CertificateFault {
+  UnknownIssuer,   // signed by no authority the system trusts (or by itself)
+  WrongHost,       // made out for another host
+  NotYetValid,
+  Expired,
+  Revoked,
+  InsecureAlgorithm,
+  Other,           // a fault the TLS library named no further
+};
+
+// What the user must know of a certificate that the view could not trust for the page it loads.
+struct CertificateProblem {
+  std::string host;
+  std::vector<CertificateFault> faults;
+  std::string subject;  // the certificate's distinguished names, as the certificate gives them
+  std::string issuer;
+  std::int64_t validFrom = 0;   // seconds since 1970 (UTC); 0 when unknown
+  std::int64_t validUntil = 0;
+  std::string sha256;  // the fingerprint of the whole certificate: upper-case hex pairs with colons
+  // A revoked certificate or one with an insecure algorithm is only explained, never let through.
+  bool mayConnectAnyway = true;
+};
+
+// What a page may ask to use.
+enum class Permission {
+  Location,
+  Notifications,
+  Camera,
+  Microphone,
+  CameraAndMicrophone,
+  Screen,              // sharing the screen or a window
+  ProtectedContent,    // playing media that a key system protects
+  Clipboard,           // reading what was copied
+  SiteData,            // a framed site's own cookies and stored data, beside this site
+  DeviceList,          // which cameras and microphones there are; follows the answer for them
+};
+
+// A page's request. `site` is the page's origin (scheme, host and port), the unit that an answer
+// holds for; `host` names it to the user.
+struct PermissionRequest {
+  std::string site;
+  std::string host;
+  Permission kind = Permission::Location;
+  std::string otherHost;  // SiteData: the framed site whose data is asked for
+};
+
+}  // namespace velmora::html

@@ -1,0 +1,145 @@
+// The program's answers to the questions a page puts: the texts of its message boxes, the safe
+// answer as default, and what it remembers of a site's answers for the run. The forms runtime
+// records the boxes and gives the test's answers; no view is involved.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "app/PageQuestions.h"
+#include "support/Harness.h"
+
+namespace velmora::app {
+namespace {
+
+using html::CertificateFault;
+using html::Permission;
+
+class PageQuestionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    h.app.setChoiceHandler([this](const std::string& text, const std::vector<std::string>& answers, int preset) {
+      asked.push_back(text);
+      EXPECT_EQ(answers, (std::vector<std::string>{"Ja", "Nein"}));
+      EXPECT_EQ(preset, 1) << "the safe answer, no, is the default";
+      return answer;
+    });
+  }
+
+  static html::CertificateProblem problem(std::vector<CertificateFault> faults, bool mayConnect = true) {
+    html::CertificateProblem p;
+    p.host = "router.fritz.box";
+    p.faults = std::move(faults);
+    p.subject = "CN=router.fritz.box";
+    p.issuer = "CN=router.fritz.box";
+    p.validFrom = 1767225600;   // 1 January 2026, 00:00 UTC
+    p.validUntil = 1798761599;  // 31 December 2026, 23:59:59 UTC
+    p.sha256 = "AB:CD";
+    p.mayConnectAnyway = mayConnect;
+    return p;
+  }
+  static html::PermissionRequest request(Permission kind, std::string site = "https://karte.example:443") {
+    return {std::move(site), "karte.example", kind, ""};
+  }
+
+  testing::Harness h;
+  PageQuestions questions{h.app};
+  std::vector<std::string> asked;
+  int answer = 1;
+};
+
+TEST_F(PageQuestionsTest, ACertificateProblemNamesHostReasonsAndCertificateAndAsksWhetherToConnect) {
+  EXPECT_FALSE(questions.certificate(problem({CertificateFault::UnknownIssuer, CertificateFault::Expired})));
+  answer = 0;
+  EXPECT_TRUE(questions.certificate(problem({CertificateFault::WrongHost})));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0],
+            "Die Verbindung zu router.fritz.box ist nicht sicher:\n"
+            "\nDas Zertifikat wurde von keiner vertrauenswürdigen Stelle ausgestellt (es ist zum Beispiel selbst "
+            "signiert).\nDas Zertifikat ist abgelaufen.\n"
+            "\nAusgestellt für: CN=router.fritz.box\nAusgestellt von: CN=router.fritz.box"
+            "\nGültig vom 01.01.2026 00:00 bis 31.12.2026 23:59\nSHA-256-Fingerabdruck:\nAB:CD\n"
+            "\nJemand könnte sich als router.fritz.box ausgeben. Trotzdem verbinden?");
+  EXPECT_NE(asked[1].find("Das Zertifikat gilt nicht für router.fritz.box."), std::string::npos);
+  EXPECT_TRUE(h.messageBoxes.empty());
+}
+
+TEST_F(PageQuestionsTest, ARevokedOrInsecureCertificateIsExplainedWithoutAChoice) {
+  for (const CertificateFault fault : {CertificateFault::Revoked, CertificateFault::InsecureAlgorithm}) {
+    answer = 0;
+    EXPECT_FALSE(questions.certificate(problem({fault}, false)));
+  }
+  EXPECT_TRUE(asked.empty());
+  ASSERT_EQ(h.messageBoxes.size(), 2u);
+  EXPECT_NE(h.messageBoxes[0].find("Das Zertifikat wurde widerrufen."), std::string::npos);
+  EXPECT_NE(h.messageBoxes[1].find("Das Zertifikat verwendet ein unsicheres Verfahren."), std::string::npos);
+  for (const std::string& box : h.messageBoxes) {
+    EXPECT_TRUE(box.starts_with("Velmora|Die Verbindung zu router.fritz.box ist nicht sicher:")) << box;
+    EXPECT_TRUE(box.ends_with("\n\nDie Seite wird nicht geladen.")) << box;
+  }
+}
+
+TEST_F(PageQuestionsTest, EachKindOfPermissionIsAskedInWordsOfItsOwn) {
+  const std::pair<Permission, const char*> kinds[] = {
+      {Permission::Location, "Ihren Standort erfahren"},
+      {Permission::Notifications, "Ihnen Benachrichtigungen anzeigen"},
+      {Permission::Camera, "Ihre Kamera verwenden"},
+      {Permission::Microphone, "Ihr Mikrofon verwenden"},
+      {Permission::CameraAndMicrophone, "Ihre Kamera und Ihr Mikrofon verwenden"},
+      {Permission::Screen, "Ihren Bildschirm aufnehmen"},
+      {Permission::ProtectedContent, "kopiergeschützte Inhalte abspielen"},
+      {Permission::Clipboard, "die Zwischenablage lesen"},
+  };
+  for (const auto& [kind, wish] : kinds)
+    EXPECT_EQ(PageQuestions::permissionQuestion(request(kind)),
+              std::string("Die Seite karte.example möchte ") + wish + ". Erlauben?");
+  html::PermissionRequest data = request(Permission::SiteData, "https://zeitung.example:443");
+  data.host = "zeitung.example";
+  data.otherHost = "kommentare.example";
+  EXPECT_EQ(PageQuestions::permissionQuestion(data),
+            "Die Seite kommentare.example möchte auf zeitung.example ihre Cookies und gespeicherten Daten nutzen. "
+            "Erlauben?");
+}
+
+TEST_F(PageQuestionsTest, ASitesAnswerHoldsForTheRunAndOnlyForItsSiteAndKind) {
+  EXPECT_FALSE(questions.permission(request(Permission::Location)));
+  answer = 0;
+  // Told no once, the site is not asked again, however often it asks.
+  EXPECT_FALSE(questions.permission(request(Permission::Location)));
+  EXPECT_FALSE(questions.permission(request(Permission::Location)));
+  EXPECT_EQ(asked.size(), 1u);
+  // Another kind, and the same host under another scheme, are asked for themselves.
+  EXPECT_TRUE(questions.permission(request(Permission::Notifications)));
+  EXPECT_TRUE(questions.permission(request(Permission::Location, "http://karte.example:80")));
+  EXPECT_EQ(asked.size(), 3u);
+  answer = 1;
+  EXPECT_TRUE(questions.permission(request(Permission::Notifications)));
+  EXPECT_EQ(asked.size(), 3u);
+}
+
+TEST_F(PageQuestionsTest, TheListOfDevicesFollowsTheAnswerForCameraAndMicrophone) {
+  EXPECT_FALSE(questions.permission(request(Permission::DeviceList)));
+  EXPECT_TRUE(asked.empty()) << "the list of devices is never asked about by itself";
+  answer = 0;
+  EXPECT_TRUE(questions.permission(request(Permission::CameraAndMicrophone)));
+  EXPECT_TRUE(questions.permission(request(Permission::DeviceList)));
+  EXPECT_TRUE(questions.permission(request(Permission::Camera)));
+  EXPECT_TRUE(questions.permission(request(Permission::Microphone)));
+  EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(PageQuestionsTest, ResendingAFormIsAskedEachTimeWithNoAsDefault) {
+  EXPECT_FALSE(questions.formResend("https://shop.example/kasse"));
+  answer = 0;
+  EXPECT_TRUE(questions.formResend("https://shop.example/kasse"));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_TRUE(asked[0].starts_with("Die Seite enthält gesendete Formulardaten. Erneut senden?")) << asked[0];
+}
+
+}  // namespace
+}  // namespace velmora::app

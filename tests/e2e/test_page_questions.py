@@ -1,0 +1,187 @@
+"""The questions a page puts to the user, in the real program, each a message box titled "Velmora"
+whose default answer is "Nein". A certificate that is not trusted: "Nein" ends on the design's
+failure page and the server sees no request; "Ja" loads the page, a second load asks nothing, and
+a new run asks again. A form's answer reloaded: "Nein" sends nothing, "Ja" sends it again.
+
+Real: the program, GTK, WebKitGTK, the X server, HTTPS and HTTP servers on 127.0.0.1 with
+certificates made as the test runs, a session bus of the test's own (dbus-run-session). Nothing is
+faked. With VELMORA_SHOTS set to a folder, each box is photographed there."""
+
+import contextlib
+import http.server
+import os
+import ssl
+import subprocess
+import tempfile
+import threading
+
+import driver
+
+SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support")
+FAILURE_CAPTION = "Velmora  -  Keine Seite zum Anzeigen"
+
+PAGES = {
+    "/": "<html><head><title>Geschuetzt</title></head><body>geschuetzt</body></html>",
+    "/form": "<html><head><title>Formular</title></head><body><form method='post' action='/ordered'>"
+             "<input name='menge' value='2'></form><script>addEventListener('load', () =>"
+             " document.forms[0].submit());</script></body></html>",
+}
+ORDERED = "<html><head><title>Bestellt</title></head><body>bestellt</body></html>"
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def answer(self, html):
+        body = html.encode("utf-8")
+        self.send_response(200 if html else 404)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        self.server.count(("GET", self.path))
+        self.answer(PAGES.get(self.path, ""))
+
+    def do_POST(self):
+        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        self.server.count(("POST", self.path))
+        self.answer(ORDERED if self.path == "/ordered" else "")
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, tls=None):
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.lock = threading.Lock()
+        self.requests = {}
+        if tls:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*tls)
+            self.socket = context.wrap_socket(self.socket, server_side=True)
+
+    def count(self, request):
+        with self.lock:
+            self.requests[request] = self.requests.get(request, 0) + 1
+
+    def seen(self, method, path):
+        with self.lock:
+            return self.requests.get((method, path), 0)
+
+
+@contextlib.contextmanager
+def serving(tls=None):
+    server = Server(tls)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield server
+    finally:
+        server.shutdown()
+
+
+def photograph(name):
+    folder = os.environ.get("VELMORA_SHOTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["import", "-window", "root", "-depth", "8", os.path.join(folder, name + ".png")], check=False)
+
+
+def question(browser, main, name):
+    """Waits for the message box beside the main window, photographs it and gives it the focus."""
+    box = driver.wait_for(f"the question ({name})", lambda: next(
+        (w for w in browser.windows("Velmora") if w.wid != main.wid), None))
+    driver.xdotool("windowactivate", "--sync", box.wid, check=False)
+    driver.xdotool("windowfocus", "--sync", box.wid, check=False)
+    photograph(name)
+    return box
+
+
+def answer(box, keys):
+    driver.key(keys)
+    driver.wait_for("the question to close", lambda: not box.visible())
+
+
+def no_question(browser, main):
+    boxes = [w for w in browser.windows("Velmora") if w.wid != main.wid]
+    if boxes:
+        raise driver.Failure("a question was asked where none was due")
+
+
+def test_certificate(binary, certs):
+    tls = (os.path.join(certs, "selfsigned.pem"), os.path.join(certs, "selfsigned.key"))
+    with serving(tls) as server:
+        address = f"https://127.0.0.1:{server.server_address[1]}/"
+        browser = driver.Browser(binary)
+        try:
+            main = browser.wait_window("Velmora")
+            driver.enter_address(main, address)
+            # "Nein" by its key: a Return given to the box here was seen to swallow the next Return
+            # in the address box; the resent form's box below is answered with Return, the default.
+            answer(question(browser, main, "certificate"), "alt+n")
+            driver.wait_for("the failure page", driver.caption_is(main, FAILURE_CAPTION))
+            if server.seen("GET", "/"):
+                raise driver.Failure("the page was asked for although the answer was no")
+
+            driver.xdotool("windowfocus", "--sync", main.wid, check=False)
+            driver.enter_address(main, address)
+            answer(question(browser, main, "certificate again"), "alt+j")
+            driver.wait_for("the page", driver.caption_is(main, "Velmora  -  Geschuetzt"))
+            driver.key("F5")
+            driver.wait_for("the page loaded again", lambda: server.seen("GET", "/") == 2)
+            driver.wait_for("the page", driver.caption_is(main, "Velmora  -  Geschuetzt"))
+            no_question(browser, main)
+        finally:
+            browser.close()
+
+        # A new run trusts nothing it was told before.
+        browser = driver.Browser(binary)
+        try:
+            main = browser.wait_window("Velmora")
+            driver.enter_address(main, address)
+            answer(question(browser, main, "certificate in a new run"), "alt+n")
+            driver.wait_for("the failure page", driver.caption_is(main, FAILURE_CAPTION))
+            if server.seen("GET", "/") != 2:
+                raise driver.Failure("the new run reached the server without asking")
+        finally:
+            browser.close()
+
+
+def test_resent_form(binary):
+    with serving() as server:
+        host = f"127.0.0.1:{server.server_address[1]}"
+        browser = driver.Browser(binary)
+        try:
+            main = browser.wait_window("Velmora")
+            # The design enables refresh once a tick sees exactly one page loaded; the form sends
+            # itself as it loads, which would make two at once, so a page comes first.
+            driver.enter_address(main, f"{host}/")
+            driver.wait_for("the first page", driver.caption_is(main, "Velmora  -  Geschuetzt"))
+            driver.enter_address(main, f"{host}/form")
+            driver.wait_for("the form's answer", driver.caption_is(main, "Velmora  -  Bestellt"))
+            driver.key("F5")
+            answer(question(browser, main, "resend"), "Return")
+            if server.seen("POST", "/ordered") != 1:
+                raise driver.Failure("the form was sent again although the answer was no")
+            driver.xdotool("windowfocus", "--sync", main.wid, check=False)
+            driver.key("F5")
+            answer(question(browser, main, "resend again"), "alt+j")
+            driver.wait_for("the form sent again", lambda: server.seen("POST", "/ordered") == 2)
+            driver.wait_for("the form's answer", driver.caption_is(main, "Velmora  -  Bestellt"))
+        finally:
+            browser.close()
+
+
+def test(binary):
+    with tempfile.TemporaryDirectory() as certs:
+        subprocess.run(["/usr/bin/python3", os.path.join(SUPPORT, "smtp", "make_certs.py"), certs], check=True)
+        test_certificate(binary, certs)
+    test_resent_form(binary)
+
+
+if __name__ == "__main__":
+    driver.run(test)

@@ -1,0 +1,413 @@
+// The questions a page puts to the user, on the real WebKitGTK view: certificates that WebKit
+// cannot trust (made at test time by make_certs.py and served over real HTTPS on 127.0.0.1), a
+// page's requests for permissions, and a form's data that a reload or a step through the history
+// would send again. The user's answers are given by the test's handlers of the view's questions,
+// or, where the answers are remembered, by the program's own PageQuestions with the forms
+// runtime's choice handler standing in for the message box. The server counts what reaches it.
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/PageQuestions.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Form.h"
+#include "platform/gtk/GlibEventLoop.h"
+#include "platform/html/Addresses.h"
+#include "platform/html/LocalHttpServer.h"
+#include "platform/html/webkit/WebKitHtmlView.h"
+#include "support/RunLoopUntil.h"
+#include "support/XInput.h"
+#include "support/ScratchFolder.h"
+
+namespace velmora::html {
+namespace {
+
+std::string page(const std::string& title, const std::string& body = "") {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" + body +
+         "</body></html>";
+}
+
+// A page that, when clicked anywhere, sets its title to what the promise gives, or to the name of its
+// failure. Some requests count only when the user caused them.
+std::string titleOnClick(const std::string& promise) {
+  return "<div style=\"position:fixed;inset:0\" onclick=\"" + promise +
+         ".then(r => { document.title = String(r); }, e => { document.title = e.name || String(e.code); })\">"
+         "</div>";
+}
+
+class PageQuestionsViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view = std::make_unique<WebKitHtmlView>(form, "WebBrowser1");
+    view->onDocumentComplete = [this] { ++documents; };
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
+    gtk_container_add(GTK_CONTAINER(window), static_cast<GtkWidget*>(view->nativeWidget()));
+    gtk_widget_show_all(window);
+  }
+  void TearDown() override {
+    view.reset();
+    gtk_widget_destroy(window);
+  }
+
+  ::testing::AssertionResult waitUntil(const std::function<bool()>& done) {
+    if (testing::runLoopUntil(done)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "gave up waiting; the view is at " << view->LocationURL() << " \""
+                                         << view->LocationName() << "\"";
+  }
+  // Loads the address and waits until its document is complete.
+  ::testing::AssertionResult load(const std::string& address) {
+    const int before = documents;
+    view->Navigate(address);
+    return waitUntil([&] { return documents > before; });
+  }
+  ::testing::AssertionResult titleBecomes(const std::string& title) {
+    return waitUntil([&] { return view->LocationName() == title; });
+  }
+  // Clicks the middle of the view through the X server, as a user would.
+  void clickInTheView() {
+    GtkWidget* widget = static_cast<GtkWidget*>(view->nativeWidget());
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    GtkAllocation size;
+    gtk_widget_get_allocation(widget, &size);
+    testing::xPointerTo(x + size.x + size.width / 2, y + size.y + size.height / 2);
+    testing::xPressButton(1);
+    testing::xReleaseButton(1);
+  }
+
+  gtk::GlibEventLoop loop;
+  forms::Application app{loop, nullptr};
+  forms::Form form{app, "Velmora"};
+  std::unique_ptr<WebKitHtmlView> view;
+  GtkWidget* window = nullptr;
+  int documents = 0;
+};
+
+// --- certificates ---
+
+// The certificates of this test, made fresh for it: nothing that expires is kept with the sources.
+class Certificates {
+ public:
+  Certificates() {
+    const std::string target = folder_.path().string();
+    const char* argv[] = {"/usr/bin/python3", VELMORA_MAKE_CERTS, target.c_str(), nullptr};
+    gint status = -1;
+    made_ = g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                         nullptr, &status, nullptr) &&
+            g_spawn_check_wait_status(status, nullptr);
+  }
+  bool made() const { return made_; }
+  std::string pem(const std::string& name) const { return (folder_ / (name + ".pem")).string(); }
+  std::string key(const std::string& name) const { return (folder_ / (name + ".key")).string(); }
+
+  // The SHA-256 fingerprint of a certificate file, as the user is shown it.
+  std::string fingerprint(const std::string& name) const {
+    GTlsCertificate* certificate = g_tls_certificate_new_from_file(pem(name).c_str(), nullptr);
+    if (!certificate) return "";
+    GByteArray* der = nullptr;
+    g_object_get(certificate, "certificate", &der, nullptr);
+    gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, der->data, der->len);
+    std::string text;
+    for (const gchar* c = hex; *c; c += 2) {
+      if (!text.empty()) text += ':';
+      text += static_cast<char>(g_ascii_toupper(c[0]));
+      text += static_cast<char>(g_ascii_toupper(c[1]));
+    }
+    g_free(hex);
+    g_byte_array_unref(der);
+    g_object_unref(certificate);
+    return text;
+  }
+
+ private:
+  testing::ScratchFolder folder_;
+  bool made_ = false;
+};
+
+struct CertificateRow {
+  const char* name;  // of the certificate, as make_certs.py names it
+  CertificateFault fault;
+  std::string subject;
+};
+
+void PrintTo(const CertificateRow& row, std::ostream* os) { *os << row.name; }
+
+class CertificateTest : public PageQuestionsViewTest, public ::testing::WithParamInterface<CertificateRow> {
+ protected:
+  void SetUp() override {
+    PageQuestionsViewTest::SetUp();
+    ASSERT_TRUE(certificates.made());
+    server = std::make_unique<testing::LocalHttpServer>(certificates.pem(GetParam().name),
+                                                        certificates.key(GetParam().name));
+    server->addPage("/", page("Geschützt"));
+    server->addPage("/weiter", page("Weiter"));
+    view->onCertificateProblem = [this](const CertificateProblem& problem) {
+      problems.push_back(problem);
+      return answer;
+    };
+  }
+
+  Certificates certificates;
+  std::unique_ptr<testing::LocalHttpServer> server;
+  std::vector<CertificateProblem> problems;
+  bool answer = false;
+};
+
+TEST_P(CertificateTest, NoEndsOnTheCancelledPageWithoutARequestAndTellsWhatIsWrong) {
+  const CertificateRow& row = GetParam();
+  ASSERT_TRUE(load(server->url("/")));
+  EXPECT_EQ(view->LocationURL(), kCancelledPageUri);
+  EXPECT_EQ(server->hits("/"), 0);
+  ASSERT_EQ(problems.size(), 1u);
+  const CertificateProblem& problem = problems[0];
+  EXPECT_EQ(problem.host, "127.0.0.1");
+  EXPECT_NE(std::find(problem.faults.begin(), problem.faults.end(), row.fault), problem.faults.end());
+  EXPECT_TRUE(problem.mayConnectAnyway);
+  EXPECT_EQ(problem.subject, row.subject);
+  EXPECT_FALSE(problem.issuer.empty());
+  EXPECT_LT(problem.validFrom, problem.validUntil);
+  EXPECT_EQ(problem.sha256, certificates.fingerprint(row.name));
+  EXPECT_EQ(problem.sha256.size(), 32u * 3 - 1);
+
+  // Told no, the view asks again at the next load of the address.
+  ASSERT_TRUE(load(server->url("/")));
+  EXPECT_EQ(view->LocationURL(), kCancelledPageUri);
+  EXPECT_EQ(problems.size(), 2u);
+  EXPECT_EQ(server->hits("/"), 0);
+}
+
+TEST_P(CertificateTest, YesLoadsThePageAndLaterLoadsOfTheHostAskNothing) {
+  answer = true;
+  ASSERT_TRUE(load(server->url("/")));
+  ASSERT_TRUE(titleBecomes("Geschützt"));
+  EXPECT_EQ(view->LocationURL(), server->url("/"));
+  EXPECT_EQ(server->hits("/"), 1);
+  ASSERT_TRUE(load(server->url("/weiter")));
+  EXPECT_EQ(view->LocationName(), "Weiter");
+  EXPECT_EQ(problems.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Certificates, CertificateTest,
+    ::testing::Values(CertificateRow{"selfsigned", CertificateFault::UnknownIssuer, "CN=localhost"},
+                      CertificateRow{"expired", CertificateFault::Expired, "CN=localhost"},
+                      CertificateRow{"wronghost", CertificateFault::WrongHost, "CN=other.invalid"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The user may leave while being asked: a newer navigation wins, and the old answer loads nothing.
+TEST_F(PageQuestionsViewTest, AnAnswerGivenAfterANewerNavigationLoadsNothing) {
+  Certificates certificates;
+  ASSERT_TRUE(certificates.made());
+  testing::LocalHttpServer secure(certificates.pem("selfsigned"), certificates.key("selfsigned"));
+  secure.addPage("/", page("Geschützt"));
+  testing::LocalHttpServer plain;
+  plain.addPage("/", page("Anderswo"));
+  view->onCertificateProblem = [&](const CertificateProblem&) {
+    view->Navigate(plain.url("/"));
+    return true;
+  };
+  view->Navigate(secure.url("/"));
+  ASSERT_TRUE(titleBecomes("Anderswo"));
+  ASSERT_TRUE(load(plain.url("/")));  // one more round through the loop: nothing else comes
+  EXPECT_EQ(secure.hits("/"), 0);
+  EXPECT_EQ(view->LocationName(), "Anderswo");
+}
+
+// --- permissions ---
+
+struct PermissionRow {
+  const char* name;
+  std::string script;  // a promise whose outcome becomes the page's title
+  Permission kind;
+  std::string allowedTitle;
+  std::string refusedTitle;
+};
+
+void PrintTo(const PermissionRow& row, std::ostream* os) { *os << row.name; }
+
+class PermissionTest : public PageQuestionsViewTest, public ::testing::WithParamInterface<PermissionRow> {
+ protected:
+  void SetUp() override {
+    PageQuestionsViewTest::SetUp();
+    // Cameras and microphones that WebKit makes up, so that a page finds some to ask for.
+    webkit_settings_set_enable_mock_capture_devices(
+        webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view->nativeWidget())), TRUE);
+    for (auto& server : servers) server.addPage("/ask", page("Fragt", titleOnClick(GetParam().script)));
+    view->onPermissionRequest = [this](const PermissionRequest& request) {
+      requests.push_back(request);
+      return answer;
+    };
+  }
+
+  // One site for each answer: WebKit keeps what a site was told for the pages it loads later.
+  testing::LocalHttpServer servers[2];
+  std::vector<PermissionRequest> requests;
+  bool answer = false;
+};
+
+TEST_P(PermissionTest, ThePageReadsBackTheAnswerToItsSitesQuestion) {
+  const PermissionRow& row = GetParam();
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    const testing::LocalHttpServer& server = servers[yes ? 0 : 1];
+    requests.clear();
+    answer = yes;
+    ASSERT_TRUE(load(server.url("/ask")));
+    clickInTheView();
+    ASSERT_TRUE(titleBecomes(yes ? row.allowedTitle : row.refusedTitle));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, row.kind);
+    EXPECT_EQ(requests[0].host, "127.0.0.1");
+    EXPECT_EQ(requests[0].site, "http://127.0.0.1:" + std::to_string(server.port()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PermissionTest,
+    ::testing::Values(
+        // Allowed, the location is asked of the system, which has none to give here (code 2).
+        PermissionRow{"Location",
+                      "new Promise((ok, fail) => navigator.geolocation.getCurrentPosition(ok, fail))",
+                      Permission::Location, "2", "1"},
+        PermissionRow{"Camera", "navigator.mediaDevices.getUserMedia({video: true}).then(s => 'Kamera')",
+                      Permission::Camera, "Kamera", "NotAllowedError"},
+        PermissionRow{"Microphone", "navigator.mediaDevices.getUserMedia({audio: true}).then(s => 'Mikrofon')",
+                      Permission::Microphone, "Mikrofon", "NotAllowedError"},
+        PermissionRow{"CameraAndMicrophone",
+                      "navigator.mediaDevices.getUserMedia({audio: true, video: true}).then(s => 'beides')",
+                      Permission::CameraAndMicrophone, "beides", "NotAllowedError"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With the program's own answers: a site that was told no is not asked again in this run, however
+// often its pages ask; another site is asked for itself, and once allowed is not asked again.
+TEST_F(PageQuestionsViewTest, ASiteIsAskedOncePerRunAndEachSiteForItself) {
+  app::PageQuestions questions(app);
+  questions.answerFor(*view);
+  std::vector<std::string> asked;
+  int answer = 1;  // no
+  app.setChoiceHandler([&](const std::string& text, const std::vector<std::string>&, int) {
+    asked.push_back(text);
+    return answer;
+  });
+  testing::LocalHttpServer server;
+  testing::LocalHttpServer other;
+  // Asks for the location twice; each answer is the code of the failure: 1 refused, 2 allowed but
+  // unknown (the system has none to give here).
+  const std::string where = "new Promise(ok => navigator.geolocation.getCurrentPosition(ok, e => ok(e.code)))";
+  const std::string twice = titleOnClick(where + ".then(first => " + where + ".then(second => first + ',' + second))");
+  server.addPage("/ask", page("Fragt", twice));
+  other.addPage("/ask", page("Fragt", titleOnClick(where)));
+
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(load(server.url("/ask")));
+    clickInTheView();
+    ASSERT_TRUE(titleBecomes("1,1"));
+  }
+  EXPECT_EQ(asked, std::vector<std::string>{"Die Seite 127.0.0.1 möchte Ihren Standort erfahren. Erlauben?"});
+
+  answer = 0;  // yes
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(load(other.url("/ask")));
+    clickInTheView();
+    ASSERT_TRUE(titleBecomes("2"));
+  }
+  EXPECT_EQ(asked.size(), 2u);
+}
+
+// --- a form's data sent again ---
+
+class FormResendTest : public PageQuestionsViewTest {
+ protected:
+  void SetUp() override {
+    PageQuestionsViewTest::SetUp();
+    server.addPage("/form", page("Formular", "<form method=\"post\" action=\"/ordered\"><input name=\"menge\" "
+                                             "value=\"2\"></form><script>addEventListener('load', () => "
+                                             "document.forms[0].submit());</script>"));
+    server.addPage("/ordered", page("Bestellt"));
+    // WebKit keeps recent pages in memory and shows them again without a request; a page it no
+    // longer holds must be fetched again, and for a form's answer that sends the data again.
+    webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view->nativeWidget())), FALSE);
+    server.addPage("/after", page("Danach"));
+    server.addPage("/plain", page("Ohne Formular"));
+    view->onFormResend = [this](const std::string& address) {
+      asked.push_back(address);
+      return answer;
+    };
+  }
+  // The form sends itself as its page loads; its answer is the page shown.
+  void order() {
+    view->Navigate(server.url("/form"));
+    ASSERT_TRUE(waitUntil([&] { return view->LocationName() == "Bestellt" && !view->Busy(); }));
+    ASSERT_EQ(server.posts("/ordered"), 1);
+  }
+  // Gives a command and waits until the question has been answered and the view has settled.
+  ::testing::AssertionResult commandAnswered(const std::function<void()>& command, std::size_t questions) {
+    command();
+    return waitUntil([&] { return asked.size() >= questions && !view->Busy(); });
+  }
+
+  testing::LocalHttpServer server;
+  std::vector<std::string> asked;
+  bool answer = false;
+};
+
+TEST_F(FormResendTest, ReloadAsksAndNoSendsNothingWhileYesSendsTheFormAgain) {
+  ASSERT_NO_FATAL_FAILURE(order());
+  ASSERT_TRUE(commandAnswered([&] { view->Refresh(); }, 1));
+  EXPECT_EQ(asked, std::vector<std::string>{server.url("/ordered")});
+  EXPECT_EQ(server.posts("/ordered"), 1);
+  EXPECT_EQ(view->LocationURL(), server.url("/ordered"));
+  EXPECT_EQ(view->LocationName(), "Bestellt");
+
+  answer = true;
+  const int before = documents;
+  view->Refresh();
+  ASSERT_TRUE(waitUntil([&] { return documents > before; }));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(server.posts("/ordered"), 2);
+  EXPECT_EQ(view->LocationName(), "Bestellt");
+}
+
+TEST_F(FormResendTest, BackOntoTheFormsAnswerAsksAndNoLeavesTheStepUntaken) {
+  ASSERT_NO_FATAL_FAILURE(order());
+  ASSERT_TRUE(load(server.url("/after")));
+  ASSERT_TRUE(commandAnswered([&] { view->GoBack(); }, 1));
+  EXPECT_EQ(server.posts("/ordered"), 1);
+  EXPECT_EQ(view->LocationName(), "Danach");
+  EXPECT_EQ(view->LocationURL(), server.url("/after"));
+
+  answer = true;
+  const int before = documents;
+  view->GoBack();
+  ASSERT_TRUE(waitUntil([&] { return documents > before; }));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(server.posts("/ordered"), 2);
+  EXPECT_EQ(view->LocationName(), "Bestellt");
+  // Forward again onto a page that no form brought: no question.
+  const int back = documents;
+  view->GoForward();
+  ASSERT_TRUE(waitUntil([&] { return documents > back; }));
+  EXPECT_EQ(view->LocationName(), "Danach");
+  EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(FormResendTest, APageWithoutFormDataReloadsWithoutAQuestion) {
+  ASSERT_TRUE(load(server.url("/plain")));
+  const int before = documents;
+  view->Refresh();
+  ASSERT_TRUE(waitUntil([&] { return documents > before; }));
+  EXPECT_EQ(server.hits("/plain"), 2);
+  EXPECT_TRUE(asked.empty());
+}
+
+}  // namespace
+}  // namespace velmora::html
