@@ -91,6 +91,9 @@ void VelmoraApp::watchPageExtras(forms::Application& app, mainwindow::Velmora& w
     feedback->report(report);
   };
   view.onPageProcessGone = [&view] { view.setVisible(false); };
+  externalLinks_ = std::make_unique<ExternalLinks>(
+      app, services_.shell, [this](const mail::MailtoLink& link) { mailWindow->fillFromPageLink(link); });
+  view.onLinkForOtherProgram = [links = externalLinks_.get()](const std::string& address) { links->follow(address); };
 }
 
 }  // namespace velmora::app

@@ -57,6 +57,9 @@ class HtmlView : public forms::ForeignControl {
   // Raised when the page's process ended by itself (a crash): the view has gone to the cancelled
   // page without a navigation of its own, and DocumentComplete follows.
   std::function<void()> onPageProcessGone;
+  // Raised, from the loop, for a link the view leaves to another program: a mailto: link, or one whose
+  // scheme the view does not load itself (tel:, magnet:, an application's own). The page stays.
+  std::function<void(const std::string& address)> onLinkForOtherProgram;
 
  protected:
   // Shows the page at the zoom factor.
@@ -65,6 +68,7 @@ class HtmlView : public forms::ForeignControl {
   void raiseDocumentComplete();
   void raiseDownload(const DownloadReport& report);
   void raisePageProcessGone();
+  void raiseLinkForOtherProgram(const std::string& address);
 
  private:
   void zoomTo(double factor);

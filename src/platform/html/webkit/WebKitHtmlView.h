@@ -11,7 +11,9 @@
 #include "platform/html/webkit/DownloadHandOff.h"
 #include "platform/html/webkit/GuardedCallback.h"
 #include "platform/html/webkit/LinkMenu.h"
+#include "platform/html/webkit/LoginEscape.h"
 #include "platform/html/webkit/LoopCall.h"
+#include "platform/html/webkit/OtherProgramLinks.h"
 #include "platform/html/webkit/PageWatchdog.h"
 #include "platform/html/webkit/ScriptDialogGate.h"
 
@@ -34,7 +36,7 @@ namespace velmora::html {
 // its own: the watchdog that replaces a web process whose page holds a navigation back, the gate
 // for script dialogs, the link menu that opens links here, and the hand-off of downloads. A
 // crashed web process ends on the cancelled page. Requests for a new window that the user caused
-// load in this view.
+// load in this view. Links for other programs (mailto:, tel:, ...) are handed on and never loaded.
 class WebKitHtmlView : public HtmlView {
  public:
   WebKitHtmlView(forms::Form& form, std::string name);
@@ -117,6 +119,7 @@ class WebKitHtmlView : public HtmlView {
   bool failed_ = false;
   std::string failedUri_;
   bool stopped_ = false;
+  bool loginRefused_ = false;  // the user refused the login the current load asked for
 
   // After a crash: the cancelled page is shown without a navigation of its own; Refresh brings
   // back the page that was lost.
@@ -133,6 +136,8 @@ class WebKitHtmlView : public HtmlView {
   PageWatchdog watchdog_;
   LinkMenu linkMenu_;
   DownloadHandOff downloads_;
+  OtherProgramLinks otherPrograms_;
+  LoginEscape logins_{view_, [this] { loginRefused_ = true; }};
 };
 
 }  // namespace velmora::html
