@@ -471,7 +471,6 @@ INSTANTIATE_TEST_SUITE_P(
         // WebKit does not even try port 1; it reports no failure, only a blank page in its place.
         FailureRow{"RestrictedPort", [](const RefusedPort&) { return "http://127.0.0.1:1/"; }, false},
         FailureRow{"MalformedUri", [](const RefusedPort&) { return "http://a b/"; }},
-        FailureRow{"UnknownScheme", [](const RefusedPort&) { return "velmora-nosuch://x/"; }},
         FailureRow{"UnknownOwnPage", [](const RefusedPort&) { return "velmora://nothing/"; }},
         // Markup in a failing address must not reach the cancelled page.
         FailureRow{"MarkupInTheAddress",
@@ -886,10 +885,13 @@ INSTANTIATE_TEST_SUITE_P(Links, WebKitHtmlViewOtherProgramTest,
 TEST_F(WebKitHtmlViewTest, ATypedLinkForAnotherProgramIsHandedOnWithoutALoad) {
   ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
   // The address box reads a scheme where "//" follows it, or for mailto: ("tel:1" would be a host and a port).
+  // A scheme that no program of the desktop knows is handed on all the same: the program says so.
   navigate("irc://irc.example.org/velmora");
   navigate("mailto:info@example.org");
-  ASSERT_TRUE(waitUntil([&] { return handedOn.size() == 2; }));
-  EXPECT_EQ(handedOn, (std::vector<std::string>{"irc://irc.example.org/velmora", "mailto:info@example.org"}));
+  navigate("velmora-nosuch://x/");
+  ASSERT_TRUE(waitUntil([&] { return handedOn.size() == 3; }));
+  EXPECT_EQ(handedOn, (std::vector<std::string>{"irc://irc.example.org/velmora", "mailto:info@example.org",
+                                                "velmora-nosuch://x/"}));
   EXPECT_EQ(view->LocationURL(), server->url("/first"));
   EXPECT_FALSE(view->Busy());
   EXPECT_EQ(seen, std::vector<Seen>{});
