@@ -98,6 +98,9 @@ void VelmoraApp::watchPageExtras(forms::Application& app, mainwindow::Velmora& w
   };
   pageQuestions_ = std::make_unique<PageQuestions>(app);
   pageQuestions_->answerFor(view);
+  externalLinks_ = std::make_unique<ExternalLinks>(
+      app, services_.shell, [this](const mail::MailtoLink& link) { mailWindow->fillFromPageLink(link); });
+  view.onLinkForOtherProgram = [links = externalLinks_.get()](const std::string& address) { links->follow(address); };
 }
 
 }  // namespace velmora::app

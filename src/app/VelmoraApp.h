@@ -7,6 +7,7 @@
 #include "about/BackgroundChooser.h"
 #include "about/frmAbout.h"
 #include "app/DownloadFeedback.h"
+#include "app/ExternalLinks.h"
 #include "app/PageQuestions.h"
 #include "app/Startlogo.h"
 #include "mail/mailfenster.h"
@@ -81,11 +82,12 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   void showBackground(int n) override;
 
   // What the main window's view reports beyond the design's page events: downloads, a page whose
-  // process has ended (the skin shows, as for any page that could not be shown), and the questions
-  // a page puts to the user.
+  // process has ended (the skin shows, as for any page that could not be shown), the questions a page
+  // puts to the user, and links for the mail window or another program.
   void watchPageExtras(forms::Application& app, mainwindow::Velmora& window);
   std::unique_ptr<DownloadFeedback> downloadFeedback_;
   std::unique_ptr<PageQuestions> pageQuestions_;
+  std::unique_ptr<ExternalLinks> externalLinks_;
 };
 
 }  // namespace velmora::app

@@ -169,7 +169,10 @@ void mailfenster::Command1_Click() {
     return;
   }
   app().MsgBox("Email erfolgreich verschickt");
-  app().End();
+  if (fromPageLink)
+    Unload();
+  else
+    app().End();
 }
 
 }  // namespace velmora::mail

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "mail/MailtoLink.h"
 #include "mail/SmtpDialogue.h"
 #include "platform/Services.h"
 #include "platform/basic/Int16.h"
@@ -17,7 +18,8 @@
 namespace velmora::mail {
 
 // The mail plugin: composes one plain-text message and sends it over SMTP. Its fields come filled
-// for a message to the program's author. A successful send ends the whole application.
+// for a message to the program's author. A successful send ends the whole application, unless the
+// message came from a page's mailto: link.
 class mailfenster : public forms::Form {
  public:
   mailfenster(forms::Application& app, const Services& services);
@@ -59,6 +61,15 @@ class mailfenster : public forms::Form {
   void Form_Load() override;
   void Text8_Change();
   void Command1_Click();
+
+  // --- a page's mailto: link (PageLinkMail.cpp) ---
+  // Shows the window with the link's recipient, subject and body in their boxes, as if the user had
+  // typed them; nothing is sent until the user presses the send button. While a send runs, or when
+  // the user keeps a message already written, the boxes stay as they are.
+  void fillFromPageLink(const MailtoLink& link);
+  // Set once the boxes hold a page's link: a successful send then closes only this window, and the
+  // browser and its page stay.
+  bool fromPageLink = false;
 };
 
 }  // namespace velmora::mail

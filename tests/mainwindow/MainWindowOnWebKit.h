@@ -2,7 +2,7 @@
 
 // The program's windows on the real GTK peers with the real WebKitGTK view, and a server on
 // 127.0.0.1 for the pages. Faked: the sound player (recording), the registry's contents (in memory,
-// empty) and the desktop shell (recording). A test adds its pages, then shows the main window.
+// empty) and, unless the test gives the real one, the desktop shell (recording). A test adds its pages, then shows the main window.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,9 @@ namespace velmora::mainwindow {
 class MainWindowOnWebKit : public ::testing::Test {
  protected:
   // pollMs: how long each wait lets the loop sleep between looks (0: only while events come).
-  explicit MainWindowOnWebKit(unsigned pollMs = 0) : pollMs_(pollMs) {
+  // desktop: the shell the windows hand addresses to, when not the recording one.
+  explicit MainWindowOnWebKit(unsigned pollMs = 0, shell::Shell* desktop = nullptr)
+      : pollMs_(pollMs), services{registry, desktop ? *desktop : shell} {
     app.setExitHandler([] {});
     services.makeHtmlView = [](forms::Form& form, const std::string& name) {
       return std::make_unique<html::WebKitHtmlView>(form, name);
@@ -51,12 +53,14 @@ class MainWindowOnWebKit : public ::testing::Test {
   forms::Application app{loop, &toolkit};
   registry::Registry registry{std::make_shared<registry::MemoryStore>()};
   shell::RecordingShell shell;
-  Services services{registry, shell};
-  testing::LocalHttpServer server;
-  app::VelmoraApp windows{app, services};
 
  private:
   unsigned pollMs_;
+
+ protected:
+  Services services;
+  testing::LocalHttpServer server;
+  app::VelmoraApp windows{app, services};
 };
 
 }  // namespace velmora::mainwindow

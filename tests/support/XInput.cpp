@@ -1,6 +1,7 @@
 #include "support/XInput.h"
 
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 
 // Last: Xlib's macros (None, True, ...) would clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -56,6 +57,17 @@ void xPressButton(int button) {
 void xReleaseButton(int button) {
   XTestFakeButtonEvent(xdisplay(), static_cast<unsigned>(button), False, CurrentTime);
   XFlush(xdisplay());
+}
+
+void xClickMiddleOf(void* widget, int button) {
+  auto* w = static_cast<GtkWidget*>(widget);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(w), &x, &y);
+  GtkAllocation box;
+  gtk_widget_get_allocation(w, &box);
+  xPointerTo(x + box.x + box.width / 2, y + box.y + box.height / 2);
+  xPressButton(button);
+  xReleaseButton(button);
 }
 
 }  // namespace velmora::testing

@@ -16,5 +16,7 @@ void xTypeText(const std::string& ascii);
 void xPointerTo(int rootX, int rootY);
 void xPressButton(int button);
 void xReleaseButton(int button);
+// Clicks the middle of a realised widget (a GtkWidget*) with a mouse button.
+void xClickMiddleOf(void* widget, int button = 1);
 
 }  // namespace velmora::testing

@@ -100,6 +100,11 @@ void HtmlView::raiseDownload(const DownloadReport& report) {
   if (onDownload) form().app().runHandler(name() + "_Download", [&] { onDownload(report); });
 }
 
+void HtmlView::raiseLinkForOtherProgram(const std::string& address) {
+  if (onLinkForOtherProgram)
+    form().app().runHandler(name() + "_LinkForOtherProgram", [&] { onLinkForOtherProgram(address); });
+}
+
 void HtmlView::raisePageProcessGone() {
   if (onPageProcessGone) form().app().runHandler(name() + "_PageProcessGone", onPageProcessGone);
 }

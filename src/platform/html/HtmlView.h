@@ -100,6 +100,9 @@ class HtmlView : public forms::ForeignControl {
   std::function<bool(const PermissionRequest&)> onPermissionRequest;
   // Going back, forward or reloading would send a form's data again, to the address given.
   std::function<bool(const std::string& address)> onFormResend;
+  // Raised, from the loop, for a link the view leaves to another program: a mailto: link, or one whose
+  // scheme the view does not load itself (tel:, magnet:, an application's own). The page stays.
+  std::function<void(const std::string& address)> onLinkForOtherProgram;
 
  protected:
   // Shows the page at the zoom factor.
@@ -110,6 +113,7 @@ class HtmlView : public forms::ForeignControl {
   void raisePageProcessGone();
   void raiseFullScreenRequest(bool enter);
   void raisePrintFailed(const std::string& reason);
+  void raiseLinkForOtherProgram(const std::string& address);
 
   // The engine's side of find in page. Each start and step is answered, in order, by one call of
   // findAnswered: for a start the number of matches, for a step any number but 0 when it found one.

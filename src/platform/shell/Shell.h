@@ -17,6 +17,10 @@ class Shell {
   // a handler took it is not reported: the caller has nothing to do about it.
   virtual void openUri(const std::string& uri) = 0;
 
+  // The name of the desktop's program for the address's scheme, as the desktop shows it (the one
+  // openUri would hand the address to), or nothing when none is set up.
+  virtual std::optional<std::string> programNameFor(const std::string& uri) = 0;
+
   // Starts argv[0] with the arguments that follow, its window shown normally, and does not wait for
   // it. False when the program cannot be started (no such file, not executable, empty path).
   virtual bool startProgram(const std::vector<std::string>& argv) = 0;

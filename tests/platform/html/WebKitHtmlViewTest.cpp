@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <webkit2/webkit2.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cctype>
@@ -85,6 +86,9 @@ class RefusedPort {
   guint16 port_ = 0;
 };
 
+// A page's mail link, with a subject and a body.
+constexpr const char* kMailLink = "mailto:info@example.org?subject=Gr%C3%BC%C3%9Fe&body=Hallo%0D%0ABcc:%20x";
+
 // One server for the whole suite, made before its first test.
 testing::LocalHttpServer* server = nullptr;
 
@@ -137,7 +141,23 @@ class WebKitHtmlViewTest : public ::testing::Test {
     server->addPage("/alert-flood", page("Alarm", afterLoad("for (;;) alert('x');")));
     server->addPage("/pending-confirm", page("Frage", afterLoad("confirm('Bleiben?');")));
     server->add("/no-content", Response::withStatus(204, ""));
+    const auto fullWindowLink = [](const std::string& href, const std::string& target = "") {
+      return "<a href=\"" + href + "\"" + target + " style=\"position:fixed;inset:0;display:block\">Verweis</a>";
+    };
+    server->addPage("/mail-link", page("Mail", fullWindowLink(kMailLink)));
+    server->addPage("/mail-link-blank", page("Mail", fullWindowLink(kMailLink, " target=\"_blank\"")));
+    server->addPage("/tel-link", page("Telefon", fullWindowLink("tel:+49301234")));
+    server->addPage("/app-link", page("Programm", fullWindowLink("x-velmora-test:open?id=1")));
+    server->addPage("/file-link", page("Datei", fullWindowLink("file:///etc/hostname")));
+    // Links the page follows by itself, one task after another, then a page of its own.
+    server->addPage("/self-links", page("Selbst", afterLoad("location.href = 'tel:1'; setTimeout(() => { location.href = "
+                                                             "'tel:2'; setTimeout(() => { location.href = '/second'; }, 100); "
+                                                             "}, 100);")));
+    Response login = Response::withStatus(401, page("Nicht angemeldet"));
+    login.headers.push_back("WWW-Authenticate: Basic realm=\"Velmora-Test\"");
+    server->add("/login", login);
   }
+
   static void TearDownTestSuite() {
     delete server;
     server = nullptr;
@@ -149,6 +169,10 @@ class WebKitHtmlViewTest : public ::testing::Test {
     view->onDocumentComplete = [this] { record("DocumentComplete"); };
     view->onPageProcessGone = [this] { record("PageProcessGone"); };
     view->onDownload = [this](const DownloadReport& report) { downloads.push_back(report); };
+    view->onLinkForOtherProgram = [this](const std::string& address) {
+      if (inCommand || inHandler) ++reentered;
+      handedOn.push_back(address);
+    };
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
     gtk_container_add(GTK_CONTAINER(window), static_cast<GtkWidget*>(view->nativeWidget()));
@@ -208,16 +232,7 @@ class WebKitHtmlViewTest : public ::testing::Test {
   std::unique_ptr<WebKitHtmlView> view;
   GtkWidget* window = nullptr;
   // Clicks the middle of the view through the X server, as a user would.
-  void clickInTheView(unsigned button = 1) {
-    GtkWidget* widget = static_cast<GtkWidget*>(view->nativeWidget());
-    int x = 0, y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-    GtkAllocation size;
-    gtk_widget_get_allocation(widget, &size);
-    testing::xPointerTo(x + size.x + size.width / 2, y + size.y + size.height / 2);
-    testing::xPressButton(static_cast<int>(button));
-    testing::xReleaseButton(static_cast<int>(button));
-  }
+  void clickInTheView(unsigned button = 1) { testing::xClickMiddleOf(view->nativeWidget(), static_cast<int>(button)); }
 
   // Opens the view's own menu in its middle with the right button and clicks, as a user does, the
   // entry for which isEntry holds (asked once the view has made the menu).
@@ -295,6 +310,7 @@ class WebKitHtmlViewTest : public ::testing::Test {
 
   std::vector<Seen> seen;
   std::vector<DownloadReport> downloads;
+  std::vector<std::string> handedOn;  // links for other programs, as the view handed them on
   bool answerDialogsWith = false;
   int dialogsShown = 0;
   std::function<void()> afterEvent;
@@ -455,7 +471,6 @@ INSTANTIATE_TEST_SUITE_P(
         // WebKit does not even try port 1; it reports no failure, only a blank page in its place.
         FailureRow{"RestrictedPort", [](const RefusedPort&) { return "http://127.0.0.1:1/"; }, false},
         FailureRow{"MalformedUri", [](const RefusedPort&) { return "http://a b/"; }},
-        FailureRow{"UnknownScheme", [](const RefusedPort&) { return "velmora-nosuch://x/"; }},
         FailureRow{"UnknownOwnPage", [](const RefusedPort&) { return "velmora://nothing/"; }},
         // Markup in a failing address must not reach the cancelled page.
         FailureRow{"MarkupInTheAddress",
@@ -825,6 +840,111 @@ TEST_F(WebKitHtmlViewTest, BusyEndsWithEveryRequestThatShowsNothingNew) {
     });
   }));
   fs::remove_all(fs::path(g_get_home_dir()) / "Downloads");
+}
+
+}  // namespace
+}  // namespace velmora::html
+
+namespace velmora::html {
+namespace {
+
+// --- links for other programs ---
+
+struct HandedOnRow {
+  const char* path;
+  const char* address;
+};
+
+class WebKitHtmlViewOtherProgramTest : public WebKitHtmlViewTest, public ::testing::WithParamInterface<HandedOnRow> {};
+
+// A click on the link hands it on and the page stays: no failure page, no page event, no history.
+TEST_P(WebKitHtmlViewOtherProgramTest, AClickedLinkIsHandedOnAndThePageStays) {
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url(GetParam().path)));
+  const std::string title = view->LocationName();
+  clickInTheView();
+  ASSERT_TRUE(waitUntil([&] { return !handedOn.empty(); }));
+  EXPECT_EQ(handedOn, std::vector<std::string>{GetParam().address});
+  EXPECT_EQ(view->LocationURL(), server->url(GetParam().path));
+  EXPECT_EQ(view->LocationName(), title);
+  EXPECT_FALSE(view->Busy());
+  // The next load is the next thing the view reports.
+  navigate(server->url("/second"));
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(server->url("/second"), "Zweite Seite"),
+                                     doc(server->url("/second"), "Zweite Seite")}));
+  EXPECT_EQ(handedOn.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, WebKitHtmlViewOtherProgramTest,
+                         ::testing::Values(HandedOnRow{"/mail-link", kMailLink},
+                                           HandedOnRow{"/mail-link-blank", kMailLink},
+                                           HandedOnRow{"/tel-link", "tel:+49301234"},
+                                           HandedOnRow{"/app-link", "x-velmora-test:open?id=1"}),
+                         [](const auto& info) { return pathAsName(info.param.path); });
+
+TEST_F(WebKitHtmlViewTest, ATypedLinkForAnotherProgramIsHandedOnWithoutALoad) {
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/first")));
+  // The address box reads a scheme where "//" follows it, or for mailto: ("tel:1" would be a host and a port).
+  // A scheme that no program of the desktop knows is handed on all the same: the program says so.
+  navigate("irc://irc.example.org/velmora");
+  navigate("mailto:info@example.org");
+  navigate("velmora-nosuch://x/");
+  ASSERT_TRUE(waitUntil([&] { return handedOn.size() == 3; }));
+  EXPECT_EQ(handedOn, (std::vector<std::string>{"irc://irc.example.org/velmora", "mailto:info@example.org",
+                                                "velmora-nosuch://x/"}));
+  EXPECT_EQ(view->LocationURL(), server->url("/first"));
+  EXPECT_FALSE(view->Busy());
+  EXPECT_EQ(seen, std::vector<Seen>{});
+}
+
+// A file: link in a web page stays refused by the engine, as before: nothing is handed on and the
+// page stays.
+TEST_F(WebKitHtmlViewTest, AFileLinkInAWebPageIsNeitherLoadedNorHandedOn) {
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/file-link")));
+  clickInTheView();
+  navigate(server->url("/second"));
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(server->url("/second"), "Zweite Seite"),
+                                     doc(server->url("/second"), "Zweite Seite")}));
+  EXPECT_EQ(handedOn, std::vector<std::string>{});
+}
+
+// Of the links a page follows by itself, without a click, only its first is handed on.
+TEST_F(WebKitHtmlViewTest, APageFollowsOnlyOneLinkForAnotherProgramByItself) {
+  navigate(server->url("/self-links"));
+  ASSERT_TRUE(waitUntil([&] { return !seen.empty() && seen.back() == doc(server->url("/second"), "Zweite Seite"); }));
+  EXPECT_EQ(handedOn, std::vector<std::string>{"tel:1"});
+}
+
+// --- the login dialog of a site ---
+
+// The number of the view's own widgets that are shown: WebKit puts its login dialog into the view.
+int shownInsideTheView(GtkWidget* view) {
+  int shown = 0;
+  gtk_container_forall(
+      GTK_CONTAINER(view),
+      [](GtkWidget* child, gpointer data) {
+        if (gtk_widget_get_mapped(child)) ++*static_cast<int*>(data);
+      },
+      &shown);
+  return shown;
+}
+
+TEST_F(WebKitHtmlViewTest, EscClosesTheLoginDialogAndTheNavigationEndsOnTheCancelledPage) {
+  gtk_window_present(GTK_WINDOW(window));
+  auto* widget = static_cast<GtkWidget*>(view->nativeWidget());
+  navigate(server->url("/login"));
+  ASSERT_TRUE(waitUntil([&] { return shownInsideTheView(widget) > 0 && gtk_widget_has_focus(gtk_window_get_focus(GTK_WINDOW(window))); }))
+      << "the login dialog did not show";
+  EXPECT_EQ(seen, std::vector<Seen>{});
+  testing::xTapKey(XK_Escape);
+  ASSERT_TRUE(waitForEvents(2));
+  // The refused login ends the navigation as one that could not be completed.
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(kCancelledPageUri, kCancelledPageTitle),
+                                     doc(kCancelledPageUri, kCancelledPageTitle)}));
+  EXPECT_EQ(shownInsideTheView(widget), 0);
+  EXPECT_EQ(server->hits("/login"), 1);
+  EXPECT_FALSE(view->Busy());
 }
 
 }  // namespace

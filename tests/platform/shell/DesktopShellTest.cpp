@@ -1,7 +1,7 @@
 // The shell on GIO against this machine's GLib: real handler lookup in XDG folders, real process
-// starts. The only stand-in is the mail program: a recorder registered as the desktop's handler for
-// mailto: addresses in XDG folders of the test's own, which writes the arguments it got into a
-// pipe. GLib reads the XDG folders once per process, so this file has its own main() that points
+// starts. The only stand-ins are the mail and torrent programs: a recorder registered as the
+// desktop's handler for mailto: and magnet: addresses in XDG folders of the test's own, which writes
+// the arguments it got into a pipe. GLib reads the XDG folders once per process, so this file has its own main() that points
 // them at the test's folders before GLib is used.
 
 #include <fcntl.h>
@@ -50,7 +50,11 @@ struct Desktop {
     root.file("data/applications/velmora-test-mailer.desktop",
               "[Desktop Entry]\nType=Application\nName=Velmora test mailer\nExec=" + recorder.string() +
                   " %u\nMimeType=x-scheme-handler/mailto;\nNoDisplay=true\n");
-    root.file("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=velmora-test-mailer.desktop\n");
+    root.file("data/applications/velmora-test-torrent.desktop",
+              "[Desktop Entry]\nType=Application\nName=Velmora Test-Torrent\nExec=" + recorder.string() +
+                  " %u\nMimeType=x-scheme-handler/magnet;\nNoDisplay=true\n");
+    root.file("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=velmora-test-mailer.desktop\n"
+                                      "x-scheme-handler/magnet=velmora-test-torrent.desktop\n");
     root.folder("system-data");
     root.folder("system-config");
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
@@ -151,6 +155,28 @@ TEST(DesktopShell, AnAddressThatNoProgramHandlesIsDroppedQuietly) {
   // The next address that has a handler is the next thing any handler sees.
   shell.openUri("mailto:after@velmora.invalid?Subject=&Body=");
   EXPECT_EQ(desktop->nextRecord(), Args{"mailto:after@velmora.invalid?Subject=&Body="});
+}
+
+TEST(DesktopShell, NamesTheProgramForAnAddresssSchemeAsTheDesktopShowsIt) {
+  struct Row {
+    const char* address;
+    std::optional<std::string> program;
+  };
+  const Row rows[] = {
+      {"mailto:a@b.invalid", "Velmora test mailer"},
+      {"magnet:?xt=urn:btih:0123456789abcdef", "Velmora Test-Torrent"},
+      {"MAGNET:?xt=urn:btih:0123456789abcdef", "Velmora Test-Torrent"},
+      {"x-velmora-unhandled:something", std::nullopt},
+      {"no scheme at all", std::nullopt},
+  };
+  DesktopShell shell;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.address);
+    EXPECT_EQ(shell.programNameFor(row.address), row.program);
+  }
+  // The program named is the one that gets the address.
+  shell.openUri("magnet:?xt=urn:btih:0123456789abcdef&dn=a%20b");
+  EXPECT_EQ(desktop->nextRecord(), Args{"magnet:?xt=urn:btih:0123456789abcdef&dn=a%20b"});
 }
 
 TEST(DesktopShell, StartsAProgramWithExactlyTheArgumentsGiven) {

@@ -140,7 +140,8 @@ WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name)
           [this](const std::string& uri, bool connect) { certificateAnswered(uri, connect); }),
       permissions_(view_, [this](const PermissionRequest& request) { return raisePermissionRequest(request); }),
       resends_(
-          view_, [this](const std::string& uri) { return raiseFormResend(uri); }, [this] { resendDropped(); }) {
+          view_, [this](const std::string& uri) { return raiseFormResend(uri); }, [this] { resendDropped(); }),
+      otherPrograms_(view_, [this](const std::string& address) { raiseLinkForOtherProgram(address); }) {
   g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(Signals::titleNotified), this);
@@ -175,6 +176,7 @@ void WebKitHtmlView::Navigate(const std::string& address) {
   // either way the view would not load what it was told, so the call fails instead.
   if (uri.find('\0') != std::string::npos || !g_utf8_validate(uri.data(), static_cast<gssize>(uri.size()), nullptr))
     throw basic::RuntimeError("the address is not valid text: " + address);
+  if (OtherProgramLinks::isForOtherProgram(uri)) return otherPrograms_.handOn(uri);
   CommandScope scope(*this);
   startLoad(uri);
 }
@@ -255,6 +257,8 @@ bool WebKitHtmlView::scriptDialog(WebKitScriptDialog* dialog) {
 }
 
 void WebKitHtmlView::newWindowRequested(WebKitURIRequest* uriRequest) {
+  if (const gchar* uri = webkit_uri_request_get_uri(uriRequest); uri && OtherProgramLinks::isForOtherProgram(uri))
+    return otherPrograms_.handOn(uri);
   std::shared_ptr<WebKitURIRequest> kept(WEBKIT_URI_REQUEST(g_object_ref(uriRequest)), g_object_unref);
   CommandScope scope(*this);
   request([this, kept] { webkit_web_view_load_request(view_, kept.get()); });
@@ -298,6 +302,7 @@ void WebKitHtmlView::loadStarted() {
   phase_ = Phase::Provisional;
   failed_ = false;
   stopped_ = false;
+  loginRefused_ = false;
   const gchar* uri = webkit_web_view_get_uri(view_);
   startedUri_ = uri ? uri : "";
 }
@@ -322,6 +327,7 @@ void WebKitHtmlView::loadCommitted() {
   ++documentSeq_;
   location_ = committed;
   dialogs_.newPage();
+  otherPrograms_.newPage();
   showingLostPage_ = false;
   // WebKit has cleared the old title by now. The new one is usually not parsed yet, so the
   // navigation is reported when it arrives, or with the finished document if the page has none.
@@ -342,8 +348,9 @@ void WebKitHtmlView::loadCommitted() {
 }
 
 void WebKitHtmlView::loadFailed(bool beforeCommit, bool cancelled, const std::string& uri) {
-  // A committed document that fails later stays as far as it got; a cancellation is not a failure.
-  if (!beforeCommit || cancelled) return;
+  // A committed document that fails later stays as far as it got; a cancellation is not a failure,
+  // except of a load whose login the user refused: that navigation could not be completed.
+  if (!beforeCommit || (cancelled && !loginRefused_)) return;
   failed_ = true;
   failedUri_ = uri;
 }

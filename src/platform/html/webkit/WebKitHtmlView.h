@@ -13,7 +13,9 @@
 #include "platform/html/webkit/DownloadHandOff.h"
 #include "platform/html/webkit/GuardedCallback.h"
 #include "platform/html/webkit/LinkMenu.h"
+#include "platform/html/webkit/LoginEscape.h"
 #include "platform/html/webkit/LoopCall.h"
+#include "platform/html/webkit/OtherProgramLinks.h"
 #include "platform/html/webkit/PageFind.h"
 #include "platform/html/webkit/PagePrint.h"
 #include "platform/html/webkit/PageWatchdog.h"
@@ -41,7 +43,8 @@ namespace velmora::html {
 // for script dialogs, the link menu that opens links here, and the hand-off of downloads. A
 // crashed web process ends on the cancelled page. Requests for a new window that the user caused
 // load in this view. The questions a page puts to the user (a certificate it cannot trust, a
-// permission, a form sent again) go through gates of their own.
+// permission, a form sent again) go through gates of their own. Links for other programs (mailto:,
+// tel:, ...) are handed on and never loaded.
 class WebKitHtmlView : public HtmlView {
  public:
   WebKitHtmlView(forms::Form& form, std::string name);
@@ -136,6 +139,7 @@ class WebKitHtmlView : public HtmlView {
   bool stopped_ = false;
   // The load whose certificate the user is being asked about: its failure waits for the answer.
   std::optional<std::uint64_t> certificateQuestionFor_;
+  bool loginRefused_ = false;  // the user refused the login the current load asked for
 
   // After a crash: the cancelled page is shown without a navigation of its own; Refresh brings
   // back the page that was lost.
@@ -157,6 +161,8 @@ class WebKitHtmlView : public HtmlView {
   CertificateGate certificates_;
   PermissionGate permissions_;
   ResendGate resends_;
+  OtherProgramLinks otherPrograms_;
+  LoginEscape logins_{view_, [this] { loginRefused_ = true; }};
 };
 
 }  // namespace velmora::html

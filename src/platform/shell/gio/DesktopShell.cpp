@@ -17,6 +17,19 @@ void DesktopShell::openUri(const std::string& uri) {
   }
 }
 
+std::optional<std::string> DesktopShell::programNameFor(const std::string& uri) {
+  char* scheme = g_uri_parse_scheme(uri.c_str());
+  if (!scheme) return std::nullopt;
+  GAppInfo* program = g_app_info_get_default_for_uri_scheme(scheme);
+  g_free(scheme);
+  if (!program) return std::nullopt;
+  const char* name = g_app_info_get_display_name(program);
+  std::optional<std::string> found;
+  if (name && *name) found = name;
+  g_object_unref(program);
+  return found;
+}
+
 bool DesktopShell::startProgram(const std::vector<std::string>& argv) {
   if (argv.empty() || argv[0].empty()) return false;
   std::vector<char*> args;

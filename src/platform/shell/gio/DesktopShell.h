@@ -9,6 +9,7 @@ namespace velmora::shell {
 class DesktopShell : public Shell {
  public:
   void openUri(const std::string& uri) override;
+  std::optional<std::string> programNameFor(const std::string& uri) override;
   bool startProgram(const std::vector<std::string>& argv) override;
   std::optional<std::string> findNormalFile(const std::string& folder, const std::string& name) override;
 };

@@ -49,6 +49,9 @@ class ScriptedHtmlView : public HtmlView {
   void playDownload(const std::string& name, std::int64_t size, int steps, const std::string& folder,
                     const std::string& failure = "");
 
+  // A page's link for another program (mailto:, tel:, ...), reported as the view reports it.
+  void followLinkForOtherProgram(const std::string& address) { raiseLinkForOtherProgram(address); }
+
   // Delivers the events of a load that is still pending (with deliverAutomatically off).
   void finishPending();
   std::size_t historyLength() const { return history_.size(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,8 +28,15 @@ class RecordingShell : public Shell {
   };
   std::vector<Call> calls;
   std::vector<std::string> unstartable;  // programs whose start fails, besides the empty path
+  // The desktop's programs by scheme, for programNameFor; a scheme not listed has none.
+  std::map<std::string, std::string> programs;
 
   void openUri(const std::string& uri) override { calls.push_back({"openUri", {uri}}); }
+  std::optional<std::string> programNameFor(const std::string& uri) override {
+    const auto found = programs.find(uri.substr(0, uri.find(':')));
+    if (found == programs.end()) return std::nullopt;
+    return found->second;
+  }
   bool startProgram(const std::vector<std::string>& argv) override {
     calls.push_back({"startProgram", argv});
     if (argv.empty() || argv[0].empty()) return false;
