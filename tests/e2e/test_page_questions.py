@@ -1,11 +1,13 @@
 """The questions a page puts to the user, in the real program, each a message box titled "Velmora"
 whose default answer is "Nein". A certificate that is not trusted: "Nein" ends on the design's
 failure page and the server sees no request; "Ja" loads the page, a second load asks nothing, and
-a new run asks again. A form's answer reloaded: "Nein" sends nothing, "Ja" sends it again.
+a new run asks again. A form's answer reloaded: "Nein" sends nothing, "Ja" sends it again. A site
+that asks to show notifications on a click: "Ja" lets it, and its notification reaches the desktop's
+notification server; "Nein" refuses it, and a second request of that site asks nothing.
 
 Real: the program, GTK, WebKitGTK, the X server, HTTPS and HTTP servers on 127.0.0.1 with
-certificates made as the test runs, a session bus of the test's own (dbus-run-session). Nothing is
-faked. With VELMORA_SHOTS set to a folder, each box is photographed there."""
+certificates made as the test runs, a session bus of the test's own (dbus-run-session). Only the
+desktop's notification server is a small stand-in on that bus, which records what it is given. With VELMORA_SHOTS set to a folder, each box is photographed there."""
 
 import contextlib
 import http.server
@@ -26,6 +28,14 @@ PAGES = {
              "<input name='menge' value='2'></form><script>addEventListener('load', () =>"
              " document.forms[0].submit());</script></body></html>",
 }
+# A button over the whole page: a click anywhere in the view is the user's gesture the request needs.
+# The page tells its server the answer it got (the caption follows only a page's load).
+PAGES["/notify"] = (
+    "<html><head><title>Nachrichten</title></head><body style='margin:0'>"
+    "<button style='position:fixed;left:0;top:0;width:100%;height:100%' onclick=\"Notification.requestPermission()"
+    ".then(p => { fetch('/told-' + p);"
+    " if (p === 'granted') new Notification('Hallo von der Seite', {body: 'Frisch eingetroffen'}); })\">"
+    "Benachrichtigen</button></body></html>")
 ORDERED = "<html><head><title>Bestellt</title></head><body>bestellt</body></html>"
 
 
@@ -176,11 +186,104 @@ def test_resent_form(binary):
             browser.close()
 
 
+NOTIFICATIONS_XML = """<node><interface name="org.freedesktop.Notifications">
+<method name="GetCapabilities"><arg type="as" direction="out"/></method>
+<method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+<arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+<arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
+<method name="CloseNotification"><arg type="u" direction="in"/></method>
+<method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
+<arg type="s" direction="out"/><arg type="s" direction="out"/></method>
+</interface></node>"""
+
+
+@contextlib.contextmanager
+def notification_server():
+    """A stand-in for the desktop's notification server on the test's session bus; yields the list
+    of (summary, body) it was given."""
+    from gi.repository import Gio, GLib
+    shown, lock = [], threading.Lock()
+    context = GLib.MainContext.new()
+    loop = GLib.MainLoop.new(context, False)
+    owned = threading.Event()
+
+    def call(connection, sender, path, interface, method, params, invocation):
+        if method == "Notify":
+            with lock:
+                shown.append((params[3], params[4]))
+                number = len(shown)
+            invocation.return_value(GLib.Variant("(u)", (number,)))
+        elif method == "GetCapabilities":
+            invocation.return_value(GLib.Variant("(as)", (["body"],)))
+        elif method == "GetServerInformation":
+            invocation.return_value(GLib.Variant("(ssss)", ("stand-in", "velmora-tests", "1", "1.2")))
+        else:
+            invocation.return_value(None)
+
+    def serve():
+        context.push_thread_default()
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        node = Gio.DBusNodeInfo.new_for_xml(NOTIFICATIONS_XML)
+        bus.register_object("/org/freedesktop/Notifications", node.interfaces[0], call, None, None)
+        Gio.bus_own_name_on_connection(bus, "org.freedesktop.Notifications", Gio.BusNameOwnerFlags.NONE,
+                                       lambda *a: owned.set(), None)
+        loop.run()
+        context.pop_thread_default()
+
+    thread = threading.Thread(target=serve, daemon=True)
+    thread.start()
+    if not owned.wait(driver.WATCHDOG_SECONDS):
+        raise driver.Failure("the stand-in notification server did not get its name")
+
+    def given():
+        with lock:
+            return list(shown)
+    try:
+        yield given
+    finally:
+        loop.quit()
+        thread.join()
+
+
+def click_page(main):
+    main.point_at_middle()
+    driver.xdotool("click", "1")
+
+
+def test_notifications(binary):
+    with notification_server() as shown, serving() as allowed, serving() as refused:
+        browser = driver.Browser(binary)
+        try:
+            main = browser.wait_window("Velmora")
+            driver.enter_address(main, f"127.0.0.1:{allowed.server_address[1]}/notify")
+            driver.wait_for("the page", driver.caption_is(main, "Velmora  -  Nachrichten"))
+            click_page(main)
+            answer(question(browser, main, "notifications"), "alt+j")
+            driver.wait_for("the page told yes", lambda: allowed.seen("GET", "/told-granted") == 1)
+            driver.wait_for("the notification on the desktop",
+                            lambda: ("Hallo von der Seite", "Frisch eingetroffen") in shown())
+
+            driver.xdotool("windowfocus", "--sync", main.wid, check=False)
+            driver.enter_address(main, f"127.0.0.1:{refused.server_address[1]}/notify")
+            driver.wait_for("the other site", driver.caption_is(main, "Velmora  -  Nachrichten"))
+            click_page(main)
+            answer(question(browser, main, "notifications refused"), "alt+n")
+            driver.wait_for("the page told no", lambda: refused.seen("GET", "/told-denied") == 1)
+            click_page(main)
+            driver.wait_for("the second request refused", lambda: refused.seen("GET", "/told-denied") == 2)
+            no_question(browser, main)
+            if len(shown()) != 1:
+                raise driver.Failure(f"notifications shown: {shown()}")
+        finally:
+            browser.close()
+
+
 def test(binary):
     with tempfile.TemporaryDirectory() as certs:
         subprocess.run(["/usr/bin/python3", os.path.join(SUPPORT, "smtp", "make_certs.py"), certs], check=True)
         test_certificate(binary, certs)
     test_resent_form(binary)
+    test_notifications(binary)
 
 
 if __name__ == "__main__":
