@@ -54,7 +54,9 @@ bool resetZoom(Velmora& w) {
   return true;
 }
 
+// The find box lives in the window's frame, so a search from full screen gives the window back first.
 bool openFind(Velmora& w) {
+  if (w.fullScreen.active()) w.fullScreen.leave();
   w.findBox.open();
   return true;
 }

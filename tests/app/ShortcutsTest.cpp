@@ -229,6 +229,9 @@ TEST_F(ShortcutsTest, FindPrintAndFullScreenKeys) {
        [&] { return m.shownAlone() == nullptr; }},
       {"Esc in the window leaves it to the page", onPage, Key::Escape, shift::kNone, false,
        [&] { return m.shownAlone() == nullptr; }},
+      {"F11 once more", onPage, Key::F11, shift::kNone, true, [&] { return m.shownAlone() == m.WebBrowser1.get(); }},
+      {"Ctrl+F in full screen gives the window back with the box open", onPage, keyFor('F'), shift::kCtrl, true,
+       [&] { return m.shownAlone() == nullptr && m.findBox.isOpen() && m.ActiveControl() == &m.findBox.findText; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
