@@ -33,6 +33,7 @@ FindBox::FindBox(Form& window, html::HtmlView& view, std::vector<Control*> cover
     c->setVisible(false);
 
   findText.onChange = [this] {
+    selectOnAnswer_ = false;
     findResult.setCaption("");
     view_.Find(findText.Text());
   };
@@ -52,6 +53,7 @@ void FindBox::open() {
   selectText();
   if (reopened && !findText.Text().empty()) {
     findResult.setCaption("");
+    selectOnAnswer_ = true;
     view_.Find(findText.Text());
   }
 }
@@ -65,6 +67,7 @@ void FindBox::next() { view_.FindNext(); }
 void FindBox::previous() { view_.FindPrevious(); }
 
 void FindBox::close() {
+  selectOnAnswer_ = false;
   view_.EndFind();
   setOpen(false);
   if (view_.Visible()) view_.SetFocus();
@@ -79,7 +82,12 @@ void FindBox::setOpen(bool open) {
 }
 
 void FindBox::showResult(const html::FindResult& result) {
-  if (isOpen()) findResult.setCaption(resultText(result));
+  if (!isOpen()) return;
+  findResult.setCaption(resultText(result));
+  // The match the search selected in the page took the desktop's primary selection, and with it
+  // the text box's selection; the text is selected again so that typing replaces it.
+  if (selectOnAnswer_ && window_.ActiveControl() == &findText) selectText();
+  selectOnAnswer_ = false;
 }
 
 }  // namespace velmora::mainwindow

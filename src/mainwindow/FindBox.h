@@ -45,6 +45,8 @@ class FindBox {
   forms::Form& window_;
   html::HtmlView& view_;
   std::vector<forms::Control*> covered_;
+  // Set when the box opened again over a text and searched it anew, until that search answers.
+  bool selectOnAnswer_ = false;
 };
 
 }  // namespace velmora::mainwindow

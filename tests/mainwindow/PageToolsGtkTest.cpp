@@ -108,10 +108,10 @@ TEST_F(PageToolsGtk, FindsAWordThreeTimesGoesFromMatchToMatchAndLeavesTheLastOne
   EXPECT_EQ(evaluate("getSelection().toString()"), "APFEL");
   EXPECT_TRUE(w().Text2.Visible());
 
-  // A text that is not on the page; the box opens again with its text, searched again.
+  // The box opens again with its text searched again and selected, so that typing replaces it: here
+  // with a text that is not on the page.
   testing::xTapKey(XK_f, {XK_Control_L});
   ASSERT_TRUE(resultIs("1 von 3"));
-  testing::xTapKey(XK_a, {XK_Control_L});
   testing::xTypeText("Pflaume");
   ASSERT_TRUE(resultIs("nicht gefunden"));
   EXPECT_EQ(w().findBox.findText.Text(), "Pflaume");
