@@ -336,5 +336,15 @@ def run(test):
                 raise Failure("the program complained on stderr:\n  " + "\n  ".join(complaints))
     except Failure as e:
         print(f"FAILED: {e}", file=sys.stderr)
+        # What the programs said and showed, for a failure that a rerun does not repeat.
+        for browser in Browser.started:
+            try:
+                shown = [f"{w.wid} {w.name()!r}" for w in browser.windows()] if browser.running() else "ended"
+                tail = browser.log().splitlines()[-40:]
+            except (Failure, OSError, ValueError) as why:
+                shown, tail = f"unknown ({why})", []
+            print(f"program {browser.proc.pid}: windows {shown}; its last words:", file=sys.stderr)
+            for line in tail:
+                print(f"  {line}", file=sys.stderr)
         sys.exit(1)
     print("passed")
