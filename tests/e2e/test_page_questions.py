@@ -69,10 +69,21 @@ class Server(http.server.ThreadingHTTPServer):
         super().__init__(("127.0.0.1", 0), Handler)
         self.lock = threading.Lock()
         self.requests = {}
+        self.tls = None
         if tls:
-            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-            context.load_cert_chain(*tls)
-            self.socket = context.wrap_socket(self.socket, server_side=True)
+            self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            self.tls.load_cert_chain(*tls)
+
+    def finish_request(self, request, client_address):
+        # The handshake runs in the connection's own thread: done in accept(), one connection that
+        # opens and says nothing (or the browser's second one, kept for later) would hold back every
+        # connection after it.
+        if self.tls:
+            try:
+                request = self.tls.wrap_socket(request, server_side=True)
+            except OSError:
+                return  # a refused certificate ends the handshake: no request reached the server
+        super().finish_request(request, client_address)
 
     def count(self, request):
         with self.lock:
