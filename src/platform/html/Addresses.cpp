@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/basic/RuntimeError.h"
+#include "platform/html/LinkSchemes.h"
 
 namespace velmora::html {
 
@@ -12,15 +13,10 @@ namespace {
 
 // The scheme at the start of the text ("http" in "http://x"), or empty when there is none. A text
 // like "localhost:8080" has no scheme: a scheme is followed by "//" or is one of those that never are.
-std::string schemeOf(const std::string& text) {
-  std::size_t i = 0;
-  if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return {};
-  while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '+' ||
-                             text[i] == '-' || text[i] == '.'))
-    ++i;
-  if (i >= text.size() || text[i] != ':') return {};
-  std::string scheme = text.substr(0, i);
-  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+std::string typedSchemeOf(const std::string& text) {
+  std::string scheme = schemeOf(text);
+  if (scheme.empty()) return {};
+  const std::size_t i = scheme.size();
   if (text.compare(i + 1, 2, "//") == 0) return scheme;
   static const char* const opaque[] = {"about", "data", "mailto", "javascript", "view-source", "blob"};
   for (const char* s : opaque)
@@ -63,7 +59,7 @@ std::string resolveAddress(const std::string& typed) {
   // A typed script would run in the current page's origin, which is how "paste this into your
   // address bar" scams work; links inside pages are not typed, so they are not affected.
   if (isScriptAddress(typed)) throw basic::RuntimeError("a script is not an address to navigate to");
-  if (!schemeOf(typed).empty()) return typed;
+  if (!typedSchemeOf(typed).empty()) return typed;
   std::error_code ec;
   if (!typed.empty() && (typed[0] == '/' || typed[0] == '~' || typed[0] == '.') &&
       std::filesystem::exists(typed, ec)) {
