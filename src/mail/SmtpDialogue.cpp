@@ -1,6 +1,8 @@
 #include "mail/SmtpDialogue.h"
 
+#include <cctype>
 #include <exception>
+#include <memory>
 
 #include "mail/Base64.h"
 #include "mail/MailSettings.h"
@@ -22,6 +24,8 @@ constexpr const char* kLoggingIn = "Anmeldung...";
 constexpr const char* kNoStartTls = "SMTP Error! Server bietet keine Verschlüsselung";
 constexpr const char* kPasswordRefused = "SMTP Error! Passwort abgelehnt";
 constexpr const char* kBadChallenge = "SMTP Error! Ungültige Anmeldeaufforderung";
+constexpr const char* kKeyringSilent = "SMTP Error! Schlüsselbund antwortet nicht";
+constexpr const char* kNotRemembered = " (Passwort nicht gespeichert)";
 constexpr const char* kLoginCancelled = "Anmeldung abgebrochen";
 constexpr const char* kAuthOverPlain = "SMTP Error! Anmeldung verlangt, Verbindung unverschlüsselt";
 constexpr const char* kAuthOverUntrusted = "SMTP Error! Anmeldung verlangt, Zertifikat nicht vertrauenswürdig";
@@ -69,6 +73,17 @@ std::string failureStatus(net::SocketError number) {
   return kConnectionClosed;
 }
 
+// Whether a reply refuses the sender until the client has logged in: 530, or the enhanced code
+// 5.7.0 with the words of RFC 4954 in another 5xx reply.
+bool loginDemanded(const Reply& reply) {
+  if (reply.hasCode("530")) return true;
+  if (replyClass(reply) != 5) return false;
+  std::string text = reply.lines.front().size() > 4 ? reply.lines.front().substr(4) : std::string();
+  if (text.rfind("5.7.0 ", 0) != 0) return false;
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text.find("authentication required") != std::string::npos;
+}
+
 // Ends a wait the same way on every path out of it, a failing step included.
 class WaitEnd {
  public:
@@ -100,6 +115,7 @@ bool SmtpDialogue::DeliverMail(const MailFields& fields) {
     }
   }
   sending_ = false;
+  pendingStore_.reset();
   try {
     c_.Winsock1.Close();
   } catch (const std::exception&) {
@@ -163,8 +179,12 @@ bool SmtpDialogue::converse(const MailFields& f) {
   const bool secure = c_.Winsock1.Encrypted() && c_.Winsock1.Trusted();
   const bool canLogIn = offered->authPlain || offered->authLogin;
   const std::string serverKey = server.host + ":" + std::to_string(server.port);
+  pendingStore_.reset();
   bool loggedIn = false;
-  if (secure && canLogIn) {
+  // A submission port serves an account: its login is given whenever the server offers one. Port 25
+  // is a mail exchanger's, which takes the mail of its own domains from anyone and asks for a login
+  // only for the rest, by refusing the sender.
+  if (role != PortRole::Relay && secure && canLogIn) {
     if (!authenticate(*offered, serverKey, f.senderAddress)) return false;
     loggedIn = true;
   }
@@ -173,11 +193,18 @@ bool SmtpDialogue::converse(const MailFields& f) {
   c_.Winsock1.SendData(senderCommand);
   std::optional<Reply> senderReply = AwaitReply();
   if (!senderReply) return false;
-  if (senderReply->hasCode("530") && !loggedIn) {
+  if (loginDemanded(*senderReply) && !loggedIn) {
     // The server wants a login that could not be given over this connection, or at all.
     if (!c_.Winsock1.Encrypted()) return failWith(kAuthOverPlain);
     if (!secure) return failWith(kAuthOverUntrusted);
-    return failWith(offered->auth ? kNoMechanism : kAuthNotOffered);
+    if (!canLogIn) return failWith(offered->auth ? kNoMechanism : kAuthNotOffered);
+    // No transaction was begun, so the login and the sender follow in the same connection.
+    if (!authenticate(*offered, serverKey, f.senderAddress)) return false;
+    loggedIn = true;
+    ShowStatus("Nachricht Senden");
+    c_.Winsock1.SendData(senderCommand);
+    senderReply = AwaitReply();
+    if (!senderReply) return false;
   }
   if (!senderReply->hasCode("250")) return failWith(kWrongReply);
   // One command at a time: the server has offered no pipelining, and strict servers drop a
@@ -188,11 +215,17 @@ bool SmtpDialogue::converse(const MailFields& f) {
   if (!ExpectReply({"354"})) return false;
   c_.Winsock1.SendData(message);
   if (!ExpectReply({"250"})) return false;
+  // Only a password that has carried a message is worth remembering.
+  std::string sentStatus = "Nachricht verschickt !";
+  if (pendingStore_ && !rememberPassword(*pendingStore_)) {
+    if (windowGone()) return false;
+    sentStatus += kNotRemembered;
+  }
 
   ShowStatus("Trennen");
   c_.Winsock1.SendData(std::string("quit") + kCrLf);
   if (!ExpectReply({"221"})) return false;
-  ShowStatus("Nachricht verschickt !");
+  ShowStatus(sentStatus);
   return true;
 }
 
@@ -217,19 +250,24 @@ bool SmtpDialogue::awaitTls() {
 }
 
 bool SmtpDialogue::authenticate(const Extensions& offered, const std::string& server, const std::string& defaultUser) {
-  std::optional<secrets::Login> login = c_.passwords.lookup(server, defaultUser);
+  ShowStatus(kLoggingIn);
+  // The keyring may first ask the user to unlock it: its answer is waited for like a reply.
+  auto found = std::make_shared<std::optional<secrets::PasswordStore::Found>>();
+  c_.passwords.lookup(server, defaultUser, [found](secrets::PasswordStore::Found f) { *found = std::move(f); });
+  if (!wait([&found] { return found->has_value(); }, kKeyringSilent)) return false;
+  std::optional<secrets::Login> login = (*found)->login;
   const bool given = !login;
-  bool remember = false;
   if (given) {
     std::optional<forms::LoginAnswer> answer = c_.window.app().AskLogin(forms::LoginQuestion{
-        "Velmora Mailplugin - Anmeldung", "Anmeldung bei " + server, defaultUser, c_.passwords.canRemember()});
+        "Velmora Mailplugin - Anmeldung", "Anmeldung bei " + server, defaultUser, (*found)->canRemember});
     if (windowGone()) return false;
     if (!answer) {
       ShowStatus(kLoginCancelled);
       return false;
     }
     login = secrets::Login{answer->user, answer->password};
-    remember = answer->remember;
+    if (answer->remember) pendingStore_ = PendingStore{server, *login};
+    ShowStatus(kLoggingIn);
   }
   // Each challenge must be a "334" with base64; its text asks for what comes next in its order.
   auto challenged = [this] {
@@ -239,7 +277,6 @@ bool SmtpDialogue::authenticate(const Extensions& offered, const std::string& se
     if (!challengeText(*reply)) return failWith(kBadChallenge);
     return true;
   };
-  ShowStatus(kLoggingIn);
   if (offered.authPlain) {
     c_.Winsock1.SendData("AUTH PLAIN " + base64Encode(std::string(1, '\0') + login->user + '\0' + login->password) +
                          kCrLf);
@@ -253,9 +290,10 @@ bool SmtpDialogue::authenticate(const Extensions& offered, const std::string& se
   std::optional<Reply> reply = AwaitReply();
   if (!reply) return false;
   if (reply->hasCode("235")) {
-    if (given) c_.passwords.keep(server, *login, remember);
+    if (given) c_.passwords.keep(server, *login);
     return true;
   }
+  pendingStore_.reset();
   if (reply->hasCode("535")) {
     c_.passwords.refused(server, login->user);
     ShowStatus(kPasswordRefused);
@@ -263,6 +301,12 @@ bool SmtpDialogue::authenticate(const Extensions& offered, const std::string& se
   }
   ShowStatus(kWrongReply);
   return false;
+}
+
+bool SmtpDialogue::rememberPassword(const PendingStore& store) {
+  auto kept = std::make_shared<std::optional<bool>>();
+  c_.passwords.remember(store.server, store.login, [kept](bool k) { *kept = k; });
+  return wait([&kept] { return kept->has_value(); }, kKeyringSilent) && **kept;
 }
 
 bool SmtpDialogue::ExpectReply(std::initializer_list<std::string_view> codes) {
@@ -283,7 +327,7 @@ std::optional<Reply> SmtpDialogue::AwaitReply() {
   return replyText_.take();
 }
 
-bool SmtpDialogue::wait(const std::function<bool()>& ready) {
+bool SmtpDialogue::wait(const std::function<bool()>& ready, const char* timeoutStatus) {
   forms::EventLoop& loop = c_.window.app().loop();
   waitTicks_ = 0;
   c_.Timer1.setInterval(200);
@@ -297,7 +341,7 @@ bool SmtpDialogue::wait(const std::function<bool()>& ready) {
     const basic::Int16 limit = c_.TimeoutSeconds * 5;
     if (waitTicks_ <= limit) return false;
     takeArrivedData();
-    ShowStatus(replyText_.empty() ? kTimeOut : kWrongReply);
+    ShowStatus(timeoutStatus ? timeoutStatus : replyText_.empty() ? kTimeOut : kWrongReply);
     return true;
   };
 

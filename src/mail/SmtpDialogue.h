@@ -27,7 +27,9 @@ namespace velmora::mail {
 // The server is greeted with EHLO; one that refuses it gets HELO and the plain dialogue. Around the
 // commands of the plain dialogue come the steps a mail provider asks for: TLS (from the first byte,
 // or STARTTLS as the port's role asks) and AUTH, whose password comes from the password store or
-// from the user. A password goes only over an encrypted connection whose certificate was verified.
+// from the user. On the submission ports the client logs in whenever the server offers it; on port
+// 25 only when the server refuses the sender until it does. A password goes only over an encrypted
+// connection whose certificate was verified.
 class SmtpDialogue {
  public:
   struct Controls {
@@ -79,12 +81,20 @@ class SmtpDialogue {
   std::optional<Extensions> greet();
   // Runs the STARTTLS handshake and waits for it.
   bool awaitTls();
-  // Logs in with AUTH PLAIN or AUTH LOGIN; asks the user when no password is known.
+  // Logs in with AUTH PLAIN or AUTH LOGIN; asks the user when neither the run nor the keyring knows
+  // the password.
   bool authenticate(const Extensions& offered, const std::string& server, const std::string& defaultUser);
+  // Stores the password the user asked to be remembered; whether the keyring took it in time.
+  struct PendingStore {
+    std::string server;
+    secrets::Login login;
+  };
+  bool rememberPassword(const PendingStore& store);
   // Shows the reason of a failed send; returns false.
   bool failWith(const std::string& status);
   // Runs one wait until ready() holds: false on the time-out, a lost connection or a closed window.
-  bool wait(const std::function<bool()>& ready);
+  // A time-out shows timeoutStatus when given, else what the reply wait says.
+  bool wait(const std::function<bool()>& ready, const char* timeoutStatus = nullptr);
   // Moves what the socket holds into the reply reader, unless a reply is already waiting to be
   // judged: then the socket keeps it, and a server that sends without end fills only the
   // socket's bounded inbox until the wait has ended.
@@ -100,6 +110,8 @@ class SmtpDialogue {
   // usable.
   std::string connectionLost_;
   bool tlsReady_ = false;
+  // A password given in this send with the remember box ticked, stored once the message is accepted.
+  std::optional<PendingStore> pendingStore_;
   PortRoles portRoles_ = kStandardPortRoles;
 };
 

@@ -1,16 +1,23 @@
 """Sending mail from the real program: the mail button opens the mail window, the user types the
 server, a subject and a text and presses the send button; the message arrives at Debian's aiosmtpd
-on 127.0.0.1, the success message box shows, and once it is confirmed the program ends."""
+on 127.0.0.1, the success message box shows, and once it is confirmed the program ends. The server
+plays a mail exchanger on port 25 as Exim and Postfix do: it offers STARTTLS and, once encrypted,
+AUTH, but takes the message without a login, so none is asked for and none is tried. The program
+trusts the test's certificate authority through SSL_CERT_FILE."""
 
 import base64
 import json
 import os
 import select
+import shutil
 import subprocess
+import tempfile
 
 import driver
 
-SERVER_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "smtp", "aiosmtpd_server.py")
+SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support")
+SERVER_SCRIPT = os.path.join(SUPPORT, "smtp", "aiosmtpd_server.py")
+LOGIN_CAPTION = "Velmora Mailplugin - Anmeldung"
 
 # Design places in twips on the client areas: the main window's mail button, and the mail window's
 # server box (in Frame1 at 0,0), subject and body boxes and send button (in Frame3 at -30,1560).
@@ -44,6 +51,13 @@ class SmtpServer:
         self.proc.wait()
 
 
+def make_certificates():
+    """A folder with a certificate authority and the servers' certificates (support/smtp/make_certs.py)."""
+    certs = tempfile.mkdtemp(prefix="velmora-certs-")
+    subprocess.run(["/usr/bin/python3", os.path.join(SUPPORT, "smtp", "make_certs.py"), certs], check=True)
+    return certs
+
+
 def open_mail_window(browser, server_text):
     """Opens the mail window from the main window's button and types the server; returns the window."""
     browser.wait_window("Velmora").click(*MAIL_BUTTON)
@@ -55,8 +69,9 @@ def open_mail_window(browser, server_text):
 
 
 def test(binary):
-    server = SmtpServer()
-    browser = driver.Browser(binary)
+    certs = make_certificates()
+    server = SmtpServer(["--certs", certs, "--cert", "server", "--auth", "jo@example.org:Geheim"])
+    browser = driver.Browser(binary, extra_env={"SSL_CERT_FILE": os.path.join(certs, "ca.pem")})
     try:
         mail = open_mail_window(browser, f"127.0.0.1:{server.port}")
         mail.click(*SUBJECT_BOX)
@@ -71,8 +86,12 @@ def test(binary):
 
         # The success message box: a new window captioned with the application title.
         box = driver.wait_for("the message box", lambda: next(
-            (w for w in browser.windows("Velmora") if w.wid not in others), None))
+            (w for w in browser.windows() if w.wid not in others and w.name() in ("Velmora", LOGIN_CAPTION)), None))
+        if box.name() == LOGIN_CAPTION:
+            raise driver.Failure("the program asks for a login that the server does not need")
         received = server.message()
+        if not received["encrypted"] or received["auth_attempts"] != 0 or received["login"]:
+            raise driver.Failure(f"the message did not come over TLS without a login: {received}")
         content = base64.b64decode(received["content"]).decode("utf-8")
         if received["rcpt_tos"] != ["orvanek@example.net"] or received["helo"] != "velmora.invalid":
             raise driver.Failure(f"unexpected envelope: {received}")
@@ -91,6 +110,7 @@ def test(binary):
     finally:
         browser.close()
         server.close()
+        shutil.rmtree(certs, ignore_errors=True)
 
 
 if __name__ == "__main__":

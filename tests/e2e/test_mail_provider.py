@@ -1,19 +1,19 @@
 """Sending mail from the real program the way a mail provider takes it: the server (Debian's
-aiosmtpd on 127.0.0.1) demands STARTTLS and a login. The user types the server, the sender address,
-a subject and a text, presses the send button, types the password into the login dialog that asks
-for it and confirms; the message arrives over TLS with that login, the success message box shows,
-and once it is confirmed the program ends. The program trusts the test's certificate authority
-through SSL_CERT_FILE, and its keyring is one of the test's own on a session bus of the test's own."""
+aiosmtpd on 127.0.0.1) demands STARTTLS and refuses the sender until the client has logged in. The
+user types the server, the sender address, a subject and a text, presses the send button, types the
+password into the login dialog that then asks for it and confirms; the message arrives over TLS
+with that login, the success message box shows, and once it is confirmed the program ends. The
+program trusts the test's certificate authority through SSL_CERT_FILE, and its keyring is one of the
+test's own on a session bus of the test's own."""
 
 import os
 import shutil
 import subprocess
-import tempfile
 
 import driver
-from test_mail import BODY_BOX, SEND_BUTTON, SUBJECT_BOX, SmtpServer, open_mail_window
+from test_mail import BODY_BOX, LOGIN_CAPTION, SEND_BUTTON, SUBJECT_BOX, SUPPORT, SmtpServer, make_certificates, \
+    open_mail_window
 
-SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support")
 # The sender's address box, in Frame1 at 0,0.
 SENDER_BOX = (960 + 1000, 1200 + 140)
 
@@ -39,8 +39,7 @@ class Keyring:
 
 
 def test(binary):
-    certs = tempfile.mkdtemp(prefix="velmora-certs-")
-    subprocess.run(["/usr/bin/python3", os.path.join(SUPPORT, "smtp", "make_certs.py"), certs], check=True)
+    certs = make_certificates()
     server = SmtpServer(["--certs", certs, "--cert", "server", "--auth", f"{USER}:{PASSWORD}",
                          "--require-starttls", "--auth-required"])
     keyring = Keyring()
@@ -58,7 +57,7 @@ def test(binary):
         mail.click(*SEND_BUTTON)
 
         # The login dialog, with the sender's address as the user and the focus in the password box.
-        login = browser.wait_window("Velmora Mailplugin - Anmeldung")
+        login = browser.wait_window(LOGIN_CAPTION)
         login.point_at_middle()
         driver.type_text(PASSWORD)
         others = {win.wid for win in browser.windows()}

@@ -537,6 +537,8 @@ struct Delivery {
   std::string status;
   std::vector<std::string> messageBoxes;
   std::size_t questions = 0;
+  // Whether the login dialog offered to remember the password.
+  bool offeredToRemember = false;
   std::vector<std::string> transcript;
 };
 
@@ -558,6 +560,7 @@ Delivery sendOver(ServerProcess& server, PortRole role, const std::optional<form
   d.status = w.Label7.Caption();
   d.messageBoxes = session.messageBoxes;
   d.questions = session.questions.size();
+  d.offeredToRemember = !session.questions.empty() && session.questions.back().canRemember;
   return d;
 }
 
@@ -578,7 +581,8 @@ TEST(AiosmtpdOverTls, LogsInWithEitherMechanismAfterStartTlsOrOverImplicitTls) {
   const Case cases[] = {
       {"StartTlsPlain", {"--cert", "server", "--auth", kLogin, "--mechanism", "PLAIN"}, PortRole::Submission},
       {"StartTlsLogin", {"--cert", "server", "--auth", kLogin, "--mechanism", "LOGIN"}, PortRole::Submission},
-      {"StartTlsOnPort25", {"--cert", "server", "--auth", kLogin}, PortRole::Relay},
+      // Port 25 logs in only once the server has refused the sender without a login.
+      {"StartTlsOnPort25LoginDemanded", {"--cert", "server", "--auth", kLogin, "--auth-required"}, PortRole::Relay},
       {"ImplicitTls", {"--cert", "server", "--implicit-tls", "--auth", kLogin}, PortRole::ImplicitTls},
   };
   for (const auto& c : cases) {
@@ -616,12 +620,14 @@ TEST(AiosmtpdOverTls, SubmissionWithoutStartTlsIsRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(said, std::vector<std::string>{"C: EHLO velmora.invalid\r\n"});
 }
 
-// On port 25 a certificate that fails verification still encrypts the message, but carries no
-// password; a server that insists on one is told why not.
-TEST(AiosmtpdOverTls, Port25WithASelfSignedCertificateSendsEncryptedWithoutALogin) {
-  {
-    ServerProcess server(ServerProcess::script("aiosmtpd_server.py"),
-                         aiosmtpdArgs({"--cert", "selfsigned", "--auth", kLogin}));
+// A mail exchanger on port 25 that offers AUTH after STARTTLS but takes its own domain's mail without
+// one, as Exim and Postfix do, gets no login: none is asked for and none is tried. A certificate that
+// fails verification still encrypts the message; a server that then insists on a login is told why
+// it gets none.
+TEST(AiosmtpdOverTls, Port25SendsEncryptedWithoutALoginTheServerDoesNotDemand) {
+  for (const char* cert : {"server", "selfsigned"}) {
+    SCOPED_TRACE(cert);
+    ServerProcess server(ServerProcess::script("aiosmtpd_server.py"), aiosmtpdArgs({"--cert", cert, "--auth", kLogin}));
     const Delivery d = sendOver(server, PortRole::Relay, forms::LoginAnswer{kUser, kPassword, false});
     EXPECT_EQ(d.status, kSent);
     EXPECT_EQ(d.questions, 0u);
@@ -686,10 +692,10 @@ TEST(SecretService, APasswordRememberedOrStoredIsUsedWithoutAPrompt) {
   // Typed with the remember box ticked: asked once, and a later run finds it in the keyring.
   {
     secrets::PasswordStore firstRun(std::make_unique<secrets::SecretServiceKeyring>());
-    ASSERT_TRUE(firstRun.canRemember());
     const Delivery d = sendOver(server, PortRole::Submission, forms::LoginAnswer{kUser, kPassword, true}, &firstRun);
     EXPECT_EQ(d.status, kSent);
     EXPECT_EQ(d.questions, 1u);
+    EXPECT_TRUE(d.offeredToRemember);
     server.readLine();
   }
   {
@@ -703,7 +709,11 @@ TEST(SecretService, APasswordRememberedOrStoredIsUsedWithoutAPrompt) {
   secrets::SecretServiceKeyring other;
   ServerProcess second(ServerProcess::script("aiosmtpd_server.py"),
                        aiosmtpdArgs({"--cert", "server", "--auth", kLogin, "--mechanism", "LOGIN"}));
-  ASSERT_TRUE(other.store("localhost:" + std::to_string(second.port()), kUser, kPassword));
+  std::optional<bool> kept;
+  other.store("localhost:" + std::to_string(second.port()), kUser, kPassword, [&kept](bool k) { kept = k; });
+  gtk::GlibEventLoop loop;
+  while (!kept) loop.waitForEvent();
+  ASSERT_TRUE(*kept);
   secrets::PasswordStore run(std::make_unique<secrets::SecretServiceKeyring>());
   const Delivery d = sendOver(second, PortRole::Submission, std::nullopt, &run);
   EXPECT_EQ(d.status, kSent);

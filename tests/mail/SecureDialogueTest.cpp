@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,10 +64,34 @@ struct SecureCase {
 void PrintTo(const SecureCase& c, std::ostream* os) { *os << c.name; }
 
 const SecureCase kCases[] = {
-    {"Port25StartTlsAndAuthPlain", "h",
+    // Port 25 is a mail exchanger's: a login is given only when the server refuses the sender
+    // without one, and then in the same connection.
+    {"Port25AuthOfferedAndNotNeeded", "h",
+     dialogue({ehlo("250-STARTTLS\r\n250-AUTH LOGIN PLAIN\r\n"), kStartTls, ehlo("250-AUTH LOGIN PLAIN\r\n")}),
+     TlsFailure::None, {TlsTrust::Opportunistic}, false, kSent, true},
+    {"Port25LoginDemandedWith530", "h",
      dialogue({ehlo("250-STARTTLS\r\n250-AUTH LOGIN PLAIN\r\n"), kStartTls, ehlo("250-AUTH LOGIN PLAIN\r\n"),
-               kAuthPlainAccepted}),
+               {"mail from: ", {"530 5.7.0 Authentication required\r\n"}}, kAuthPlainAccepted}),
      TlsFailure::None, {TlsTrust::Opportunistic}, true, kSent, true},
+    {"Port25LoginDemandedWithAnother5xx", "h",
+     dialogue({ehlo("250-STARTTLS\r\n250-AUTH PLAIN\r\n"), kStartTls, ehlo("250-AUTH PLAIN\r\n"),
+               {"mail from: ", {"550 5.7.0 Authentication Required for relaying\r\n"}}, kAuthPlainAccepted}),
+     TlsFailure::None, {TlsTrust::Opportunistic}, true, kSent, true},
+    {"Port25SenderRefusedForAnotherReason", "h",
+     upToSender({ehlo("250-STARTTLS\r\n250-AUTH PLAIN\r\n"), kStartTls, ehlo("250-AUTH PLAIN\r\n")},
+                "550 5.7.1 Sender address rejected\r\n"),
+     TlsFailure::None, {TlsTrust::Opportunistic}, false, kWrongReply, false},
+    {"Port25PasswordRefusedAfter530", "h",
+     {standardDialogue()[0], ehlo("250-STARTTLS\r\n250-AUTH PLAIN\r\n"), kStartTls, ehlo("250-AUTH PLAIN\r\n"),
+      {"mail from: ", {"530 5.7.0 Authentication required\r\n"}},
+      {"AUTH PLAIN ", {"535 Incorrect authentication data\r\n"}}},
+     TlsFailure::None, {TlsTrust::Opportunistic}, true, "SMTP Error! Passwort abgelehnt", false},
+    // A second refusal after the login is the server's last word.
+    {"Port25SenderRefusedAgainAfterTheLogin", "h",
+     {standardDialogue()[0], ehlo("250-STARTTLS\r\n250-AUTH PLAIN\r\n"), kStartTls, ehlo("250-AUTH PLAIN\r\n"),
+      {"mail from: ", {"530 5.7.0 Authentication required\r\n"}}, kAuthPlainAccepted,
+      {"mail from: ", {"530 5.7.0 Authentication required\r\n"}}},
+     TlsFailure::None, {TlsTrust::Opportunistic}, true, kWrongReply, false},
     {"SubmissionStartTlsAndAuthLogin", "h:587",
      dialogue({ehlo("250-STARTTLS\r\n"), kStartTls, ehlo("250-AUTH=LOGIN\r\n"),
                {"AUTH LOGIN\r\n", {"334 VXNlcm5hbWU6\r\n"}},
@@ -185,10 +212,9 @@ INSTANTIATE_TEST_SUITE_P(Dialogues, SecureDialogueTest, ::testing::ValuesIn(kCas
 
 TEST_F(SecureDialogueTest, ACancelledLoginSendsNothingMore) {
   answers = {std::nullopt};
-  mailfenster& w = openWith(kCases[0]);
-  server.script.erase(server.script.begin() + 4, server.script.end());
-  server.attach(socket());
-  w.Command1.userPushed();
+  const mailfenster& w = sendWith({standardDialogue()[0], ehlo("250-STARTTLS\r\n"), kStartTls,
+                                   ehlo("250-AUTH PLAIN\r\n")},
+                                  "h:587");
   EXPECT_EQ(w.Label7.Caption(), "Anmeldung abgebrochen");
   EXPECT_EQ(socket().sends.size(), 3u);  // EHLO, STARTTLS, EHLO
   EXPECT_EQ(messageBoxes, std::vector<std::string>{"Velmora|Fehler beim Versenden aufgetreten"});
@@ -219,58 +245,147 @@ TEST_F(SecureDialogueTest, AGivenPasswordServesTheRunAndARefusedOneIsAskedForAga
   EXPECT_EQ(server.faults, std::vector<std::string>{});
 }
 
-// A keyring that the test fills and reads.
+// A keyring that the test fills and reads. It answers through the loop after answerMs of loop time,
+// as a keyring that must first be unlocked does, or never (answerMs < 0); each call is noted in the
+// test's log of events.
 class MemoryKeyring : public secrets::Keyring {
  public:
-  explicit MemoryKeyring(std::map<std::string, std::string>& items) : items_(items) {}
-  bool available() override { return true; }
-  std::optional<std::string> lookup(const std::string& server, const std::string& user) override {
-    auto found = items_.find(server + "|" + user);
-    if (found == items_.end()) return std::nullopt;
-    return found->second;
+  struct Script {
+    int answerMs = 0;
+    bool refuseStore = false;
+  };
+  using Schedule = std::function<void(int ms, std::function<void()>)>;
+  MemoryKeyring(Schedule schedule, std::map<std::string, std::string>& items, Script script,
+                std::vector<std::string>& events)
+      : schedule_(std::move(schedule)), items_(items), script_(script), events_(events) {}
+  void lookup(const std::string& server, const std::string& user, std::function<void(Answer)> done) override {
+    events_.push_back("lookup " + server);
+    later([this, key = server + "|" + user, done = std::move(done)] {
+      auto found = items_.find(key);
+      done(Answer{true, found == items_.end() ? std::nullopt : std::optional(found->second)});
+    });
   }
-  bool store(const std::string& server, const std::string& user, const std::string& password) override {
-    items_[server + "|" + user] = password;
-    return true;
+  void store(const std::string& server, const std::string& user, const std::string& password,
+             std::function<void(bool)> done) override {
+    events_.push_back("store " + server);
+    later([this, key = server + "|" + user, password, done = std::move(done)] {
+      if (!script_.refuseStore) items_[key] = password;
+      done(!script_.refuseStore);
+    });
   }
 
  private:
+  void later(std::function<void()> answer) {
+    if (script_.answerMs >= 0) schedule_(script_.answerMs, std::move(answer));
+  }
+  Schedule schedule_;
   std::map<std::string, std::string>& items_;
+  Script script_;
+  std::vector<std::string>& events_;
 };
 
-TEST_F(SecureDialogueTest, RememberedPasswordsComeFromTheKeyringWithoutAsking) {
+class KeyringTest : public SecureDialogueTest {
+ protected:
+  // A run whose password store has the test's keyring behind it.
+  void newRun(MemoryKeyring::Script script = {}) {
+    store = std::make_unique<secrets::PasswordStore>(std::make_unique<MemoryKeyring>(
+        [this](int ms, std::function<void()> fn) { at(ms, std::move(fn)); }, keyring, script, events));
+    services.passwords = store.get();
+    mail.unload();
+    server.onCommand = [this](const std::string& text) { events.push_back("C: " + text.substr(0, text.find_first_of(" \r"))); };
+  }
   std::map<std::string, std::string> keyring;
-  secrets::PasswordStore store(std::make_unique<MemoryKeyring>(keyring));
-  services.passwords = &store;
-  // Logged in, then refused at the sender, so the window stays.
-  const auto script = upToSender(
-      {ehlo("250-STARTTLS\r\n"), kStartTls, ehlo("250-AUTH PLAIN\r\n"), kAuthPlainAccepted}, "550 not you\r\n");
+  std::vector<std::string> events;
+  std::unique_ptr<secrets::PasswordStore> store;
+};
+
+const std::vector<Exchange> kLoginAndSend = dialogue(
+    {ehlo("250-STARTTLS\r\n"), kStartTls, ehlo("250-AUTH PLAIN\r\n"), kAuthPlainAccepted});
+
+TEST_F(KeyringTest, APasswordToRememberIsStoredOnlyOnceTheServerHasAcceptedTheMessage) {
+  newRun({.answerMs = 700});
   answers = {forms::LoginAnswer{kUser, kPassword, true}};
-  sendWith(script, "h:587");
+  const mailfenster& w = sendWith(kLoginAndSend, "h:587");
+  EXPECT_EQ(w.Label7.Caption(), kSent);
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_TRUE(questions[0].canRemember);
+  EXPECT_EQ(events, (std::vector<std::string>{"C: EHLO", "C: STARTTLS", "C: EHLO", "lookup h:587", "C: AUTH", "C: mail",
+                                              "C: rcpt", "C: data", "C: From:", "store h:587", "C: quit"}));
   EXPECT_EQ(keyring, (std::map<std::string, std::string>{{"h:587|" + kUser, kPassword}}));
+  EXPECT_EQ(server.faults, std::vector<std::string>{});
 
-  // A new run: nothing given in it yet, the keyring's password serves.
-  secrets::PasswordStore nextRun(std::make_unique<MemoryKeyring>(keyring));
-  services.passwords = &nextRun;
-  mail.unload();
-  EXPECT_EQ(sendWith(script, "h:587").Label7.Caption(), kWrongReply);
+  // The next run finds it there and asks nobody.
+  newRun();
+  EXPECT_EQ(sendWith(kLoginAndSend, "h:587").Label7.Caption(), kSent);
   EXPECT_EQ(questions.size(), 1u);
   EXPECT_EQ(socket().sends[3], kAuthPlainAccepted.expect);
   EXPECT_EQ(server.faults, std::vector<std::string>{});
 }
 
-TEST_F(SecureDialogueTest, AWrongPasswordIsNeverStored) {
-  std::map<std::string, std::string> keyring;
-  secrets::PasswordStore store(std::make_unique<MemoryKeyring>(keyring));
-  services.passwords = &store;
+TEST_F(KeyringTest, TheWindowGoesOnWhileTheKeyringIsAwaitedUnderTheReplyTimeOut) {
+  struct Case {
+    const char* name;
+    MemoryKeyring::Script script;
+    std::vector<Exchange> exchanges;
+    std::string status;
+    bool stored;
+  };
+  const auto upToLogin = std::vector<Exchange>{standardDialogue()[0], ehlo("250-STARTTLS\r\n"), kStartTls,
+                                               ehlo("250-AUTH PLAIN\r\n")};
+  const Case cases[] = {
+      // Answered after 3 s of an unlock prompt: 15 ticks of the wait have moved the bar meanwhile.
+      {"SlowKeyring", {.answerMs = 3000}, kLoginAndSend, kSent, true},
+      // Silent past the 1 s time-out: the send ends there, and no password goes out.
+      {"SilentKeyring", {.answerMs = -1}, upToLogin, "SMTP Error! Schlüsselbund antwortet nicht", false},
+      // The message went out; only the password stayed behind, and the status line says so.
+      {"StoreRefused", {.refuseStore = true}, kLoginAndSend, kSent + " (Passwort nicht gespeichert)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keyring.clear();
+    newRun(c.script);
+    answers = {forms::LoginAnswer{kUser, kPassword, true}};
+    mailfenster& w = mail.get();
+    w.Show();
+    w.Text8.userEdited(c.script.answerMs < 0 ? "1" : "20");
+    int mostTicks = 0;
+    bool otherWindowTicked = false;
+    w.Timer1.onTimer = [&w, &mostTicks, tick = w.Timer1.onTimer] {
+      tick();
+      mostTicks = std::max(mostTicks, static_cast<int>(w.smtp.WaitTicks()));
+    };
+    // Something of another window, due while the keyring is awaited.
+    at(500, [&] { otherWindowTicked = true; });
+    sendWith(c.exchanges, "h:587");
+    EXPECT_EQ(w.Label7.Caption(), c.status);
+    EXPECT_EQ(keyring.empty(), !c.stored);
+    if (c.script.answerMs != 0) {
+      EXPECT_TRUE(otherWindowTicked);
+      EXPECT_GE(mostTicks, c.script.answerMs > 0 ? c.script.answerMs / 200 - 1 : 6);
+    }
+    if (c.script.answerMs < 0) {
+      for (const std::string& sent : socket().sends) EXPECT_EQ(sent.rfind("AUTH", 0), std::string::npos) << sent;
+    }
+    EXPECT_EQ(server.faults, std::vector<std::string>{});
+    EXPECT_FALSE(w.smtp.Sending());
+  }
+}
+
+TEST_F(KeyringTest, AWrongPasswordIsNeverStored) {
+  newRun();
   answers = {forms::LoginAnswer{kUser, kPassword, true}};
   const mailfenster& w = sendWith({standardDialogue()[0], ehlo("250-STARTTLS\r\n"), kStartTls,
                                    ehlo("250-AUTH PLAIN\r\n"), {"AUTH PLAIN ", {"535 no\r\n"}}},
                                   "h:587");
   EXPECT_EQ(w.Label7.Caption(), "SMTP Error! Passwort abgelehnt");
   EXPECT_TRUE(keyring.empty());
+  // Nor one that logged in but whose message the server would not take.
+  newRun();
+  sendWith(upToSender({ehlo("250-STARTTLS\r\n"), kStartTls, ehlo("250-AUTH PLAIN\r\n"), kAuthPlainAccepted},
+                      "550 not you\r\n"),
+           "h:587");
+  EXPECT_TRUE(keyring.empty());
+  EXPECT_EQ(server.faults, std::vector<std::string>{});
 }
 
 }  // namespace

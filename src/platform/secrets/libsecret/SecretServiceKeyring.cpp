@@ -24,44 +24,53 @@ void logFailure(const char* what, const std::string& server, GError* error) {
   if (error) g_error_free(error);
 }
 
+// What a call in flight needs when libsecret answers; it lives until then, whoever asked.
+template <typename Done>
+struct Call {
+  std::string server;
+  Done done;
+};
+
+using LookupCall = Call<std::function<void(Keyring::Answer)>>;
+using StoreCall = Call<std::function<void(bool)>>;
+
+void lookedUp(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<LookupCall> call(static_cast<LookupCall*>(data));
+  GError* error = nullptr;
+  gchar* password = secret_password_lookup_finish(result, &error);
+  Keyring::Answer answer;
+  if (error) {
+    logFailure("lookup", call->server, error);
+  } else {
+    answer.reachable = true;
+    if (password) answer.password = std::string(password);
+  }
+  if (password) secret_password_free(password);
+  call->done(std::move(answer));
+}
+
+void stored(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<StoreCall> call(static_cast<StoreCall*>(data));
+  GError* error = nullptr;
+  const bool kept = secret_password_store_finish(result, &error);
+  if (!kept) logFailure("store", call->server, error);
+  call->done(kept);
+}
+
 }  // namespace
 
-bool SecretServiceKeyring::available() {
-  if (available_) return *available_;
-  GError* error = nullptr;
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-  available_ = service != nullptr;
-  if (service) {
-    g_object_unref(service);
-  } else {
-    log::message(std::string("keyring: no Secret Service: ") + (error ? error->message : "?"));
-    if (error) g_error_free(error);
-  }
-  return *available_;
+void SecretServiceKeyring::lookup(const std::string& server, const std::string& user,
+                                  std::function<void(Answer)> done) {
+  auto* call = new LookupCall{server, std::move(done)};
+  secret_password_lookup(schema(), nullptr, lookedUp, call, "server", server.c_str(), "user", user.c_str(), nullptr);
 }
 
-std::optional<std::string> SecretServiceKeyring::lookup(const std::string& server, const std::string& user) {
-  GError* error = nullptr;
-  gchar* password = secret_password_lookup_sync(schema(), nullptr, &error, "server", server.c_str(), "user",
-                                                user.c_str(), nullptr);
-  if (error) {
-    logFailure("lookup", server, error);
-    return std::nullopt;
-  }
-  if (password == nullptr) return std::nullopt;
-  std::string result(password);
-  secret_password_free(password);
-  return result;
-}
-
-bool SecretServiceKeyring::store(const std::string& server, const std::string& user, const std::string& password) {
-  GError* error = nullptr;
+void SecretServiceKeyring::store(const std::string& server, const std::string& user, const std::string& password,
+                                 std::function<void(bool kept)> done) {
   const std::string label = "Velmora Mail: " + user + " auf " + server;
-  const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(),
-                                                 nullptr, &error, "server", server.c_str(), "user", user.c_str(),
-                                                 nullptr);
-  if (!ok) logFailure("store", server, error);
-  return ok;
+  auto* call = new StoreCall{server, std::move(done)};
+  secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), nullptr, stored, call,
+                        "server", server.c_str(), "user", user.c_str(), nullptr);
 }
 
 }  // namespace velmora::secrets
