@@ -26,6 +26,15 @@ bool push(Velmora& w) {
   return true;
 }
 
+// Back and forward act on the history counts as they stand when the key comes, as a click after the
+// next tick of the history timer would: the timer's own update brings the buttons up to date first.
+// Otherwise a key pressed right after the other step finds its button not yet enabled and is lost.
+template <forms::PictureBox Velmora::*button>
+bool pushHistoryButton(Velmora& w) {
+  w.Timer1_Timer();
+  return push<button>(w);
+}
+
 bool focusAddressBox(Velmora& w) {
   w.Text1.SetFocus();
   w.Text1.setSelStart(0);
@@ -116,8 +125,8 @@ const Shortcut kShortcuts[] = {
     {keyFor('L'), shift::kCtrl, focusAddressBox},
     {keyFor('D'), shift::kAlt, focusAddressBox},
     {Key::F6, shift::kNone, focusAddressBox},
-    {Key::Left, shift::kAlt, push<&Velmora::zurueck>},
-    {Key::Right, shift::kAlt, push<&Velmora::vor>},
+    {Key::Left, shift::kAlt, pushHistoryButton<&Velmora::zurueck>},
+    {Key::Right, shift::kAlt, pushHistoryButton<&Velmora::vor>},
     {Key::F5, shift::kNone, push<&Velmora::aktual>},
     {keyFor('R'), shift::kCtrl, push<&Velmora::aktual>},
     {Key::Home, shift::kAlt, push<&Velmora::startseite>},

@@ -98,6 +98,25 @@ TEST_F(ShortcutsTest, ButtonShortcutsRunTheButtonsOwnHandlersFromThePageAndFromT
   }
 }
 
+// The history timer enables back and forward on its next tick, up to 100 ms after the counts have
+// changed; a key pressed in between acts on the counts, not on the button as the last tick left it.
+TEST_F(ShortcutsTest, BackAndForwardKeysRightAfterALoadOrTheOtherStepActOnTheCounts) {
+  go("one.test");
+  tick();
+  go("two.test");
+  focusOnPage();
+  EXPECT_FALSE(w().zurueck.Enabled());
+  EXPECT_TRUE(press(Key::Left, shift::kAlt));
+  h.loop.runPosted();  // the first page is back
+  EXPECT_FALSE(w().vor.Enabled());
+  EXPECT_TRUE(press(Key::Right, shift::kAlt));
+  h.loop.runPosted();
+  EXPECT_EQ(view().calls, (std::vector<std::string>{"Navigate one.test", "Navigate two.test", "GoBack", "GoForward"}));
+  EXPECT_EQ(view().LocationURL(), "http://two.test");
+  EXPECT_EQ(w().backCount, 3);
+  EXPECT_EQ(w().forwardCount, 0);
+}
+
 TEST_F(ShortcutsTest, ADisabledButtonsShortcutDoesNothingAndTheKeyDoesNotReachThePage) {
   focusOnPage();
   for (Key key : {Key::Left, Key::Right}) {

@@ -1,7 +1,8 @@
 """Keys in the real program: an address given on the command line opens after the splash window; a
 click into the page's search field and Enter submit the page's form (Enter goes to the page, not
-to the window's "go" button); Alt+Left goes back and Ctrl+Q ends through the close sequence. Pages
-come from a server on 127.0.0.1; the program gets its own empty home and XDG folders."""
+to the window's "go" button); Alt+Left goes back and Alt+Right forward, each pressed at once after
+the page before it, and Ctrl+Q ends through the close sequence. Pages come from a server on
+127.0.0.1; the program gets its own empty home and XDG folders."""
 
 import tempfile
 
@@ -31,15 +32,12 @@ def test(binary):
             driver.key("Return")
             driver.wait_for("the submitted search", driver.caption_is(main, "Velmora  -  Found ?q=velmora"))
 
-            # The history timer enables the back button within a tick; until then Alt+Left does nothing.
-            def back():
-                driver.key("alt+Left")
-                try:
-                    driver.wait_for("the search page again", driver.caption_is(main, "Velmora  -  Search"), timeout=0.5)
-                    return True
-                except driver.Failure:
-                    return False
-            driver.wait_for("Alt+Left to go back", back)
+            # Each step right after the page before it has shown, before the history timer's next tick
+            # has enabled its button, back to the page whose field takes the focus and forward again.
+            driver.key("alt+Left")
+            driver.wait_for("the search page again", driver.caption_is(main, "Velmora  -  Search"))
+            driver.key("alt+Right")
+            driver.wait_for("the result again", driver.caption_is(main, "Velmora  -  Found ?q=velmora"))
 
             driver.key("ctrl+q")
             browser.wait_clean_exit()
