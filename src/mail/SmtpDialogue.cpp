@@ -25,7 +25,9 @@ constexpr const char* kNoStartTls = "SMTP Error! Server bietet keine Verschlüss
 constexpr const char* kPasswordRefused = "SMTP Error! Passwort abgelehnt";
 constexpr const char* kBadChallenge = "SMTP Error! Ungültige Anmeldeaufforderung";
 constexpr const char* kKeyringSilent = "SMTP Error! Schlüsselbund antwortet nicht";
-constexpr const char* kNotRemembered = " (Passwort nicht gespeichert)";
+// Said instead of the success text when the message went out but the keyring did not take the
+// password; short enough for the one line of the status label.
+constexpr const char* kSentNotRemembered = "Verschickt, Passwort nicht gespeichert";
 constexpr const char* kLoginCancelled = "Anmeldung abgebrochen";
 constexpr const char* kAuthOverPlain = "SMTP Error! Anmeldung verlangt, Verbindung unverschlüsselt";
 constexpr const char* kAuthOverUntrusted = "SMTP Error! Anmeldung verlangt, Zertifikat nicht vertrauenswürdig";
@@ -219,7 +221,7 @@ bool SmtpDialogue::converse(const MailFields& f) {
   std::string sentStatus = "Nachricht verschickt !";
   if (pendingStore_ && !rememberPassword(*pendingStore_)) {
     if (windowGone()) return false;
-    sentStatus += kNotRemembered;
+    sentStatus = kSentNotRemembered;
   }
 
   ShowStatus("Trennen");

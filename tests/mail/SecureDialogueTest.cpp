@@ -338,7 +338,7 @@ TEST_F(KeyringTest, TheWindowGoesOnWhileTheKeyringIsAwaitedUnderTheReplyTimeOut)
       // Silent past the 1 s time-out: the send ends there, and no password goes out.
       {"SilentKeyring", {.answerMs = -1}, upToLogin, "SMTP Error! Schlüsselbund antwortet nicht", false},
       // The message went out; only the password stayed behind, and the status line says so.
-      {"StoreRefused", {.refuseStore = true}, kLoginAndSend, kSent + " (Passwort nicht gespeichert)", false},
+      {"StoreRefused", {.refuseStore = true}, kLoginAndSend, "Verschickt, Passwort nicht gespeichert", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
