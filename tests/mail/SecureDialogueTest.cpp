@@ -371,6 +371,22 @@ TEST_F(KeyringTest, TheWindowGoesOnWhileTheKeyringIsAwaitedUnderTheReplyTimeOut)
   }
 }
 
+// The window closed while the keyring is awaited: the send ends, and the keyring's late answer finds
+// nothing of the window to touch.
+TEST_F(KeyringTest, ALateAnswerAfterTheWindowHasClosedTouchesNothing) {
+  newRun({.answerMs = 2000});
+  mailfenster& w = mail.get();
+  w.Show();
+  at(500, [&w] { w.closeBoxClicked(); });
+  sendWith(kLoginAndSend, "h:587");
+  EXPECT_FALSE(mail.exists());
+  EXPECT_EQ(events, (std::vector<std::string>{"C: EHLO", "C: STARTTLS", "C: EHLO", "lookup h:587"}));
+  loop.advance(3000);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(messageBoxes, std::vector<std::string>{});
+  EXPECT_EQ(endCalls, 0);
+}
+
 TEST_F(KeyringTest, AWrongPasswordIsNeverStored) {
   newRun();
   answers = {forms::LoginAnswer{kUser, kPassword, true}};
