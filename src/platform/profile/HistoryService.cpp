@@ -27,7 +27,11 @@ void HistoryService::remember(std::string address, std::string title) {
       history.remember(address, title, when);
     });
   }
-  wake_.notify_one();
+  // The worker is woken after the current handler (the page's own, which sets the caption): woken at
+  // once, it may take this very core for the write while the handler still runs.
+  loop_.post([delivery = delivery_, this] {
+    if (delivery->open) wake_.notify_one();
+  });
 }
 
 void HistoryService::search(std::string typed, std::size_t limit, Found found) {
