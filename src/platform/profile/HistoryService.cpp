@@ -1,5 +1,8 @@
 #include "platform/profile/HistoryService.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <chrono>
 #include <utility>
 
@@ -8,8 +11,15 @@ namespace velmora::profile {
 HistoryService::HistoryService(forms::EventLoop& loop, std::string folder, std::string date, MovedAside movedAside,
                                std::size_t bound)
     : loop_(loop), movedAside_(std::move(movedAside)) {
-  // Not the program's background thread of the lowest priority: someone waits for each search.
-  worker_ = std::thread([this, folder = std::move(folder), date = std::move(date), bound] { work(folder, date, bound); });
+  worker_ = std::thread([this, folder = std::move(folder), date = std::move(date), bound] {
+    // Not the program's background thread of the lowest priority: someone waits for each search,
+    // and a busy machine must not starve it. A batch thread keeps its fair share but is never put
+    // in the place of the thread that wakes it: the loop goes on with the key or page at hand
+    // rather than wait for the search or write that it just handed over.
+    const sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+    work(folder, date, bound);
+  });
 }
 
 HistoryService::~HistoryService() { close(); }
