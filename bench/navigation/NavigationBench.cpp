@@ -12,6 +12,8 @@
 // be: in the program's way, whose worker checks and opens the file while the first page loads and
 // writes each page after the load; and, for comparison, the way of calling the database on the loop
 // (the file checked and opened before the window, each page written before its caption is set).
+//
+//   velmora_bench_navigation [first-load rounds]
 
 #include <gtk/gtk.h>
 #include <stdlib.h>
@@ -47,7 +49,7 @@ namespace {
 
 using Clock = std::int64_t;  // microseconds, monotonic
 
-constexpr int kColdRounds = 11;
+constexpr int kColdRounds = 11;  // unless the command line asks for more
 constexpr int kWarmRounds = 40;
 
 void waitUntil(const std::function<bool()>& done) {
@@ -177,6 +179,8 @@ void report(const char* what, const std::vector<Clock>& velmora, const char* ref
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A busy machine spreads the first loads widely; more rounds narrow their medians.
+  const int coldRounds = argc > 1 ? std::max(1, atoi(argv[1])) : kColdRounds;
   gtk_init(&argc, &argv);
   Gtk::Main::init_gtkmm_internals();
   // The program's views, with the program's part in their page processes.
@@ -208,7 +212,7 @@ int main(int argc, char** argv) {
       [&] { coldBare.push_back(BareSubject().load(server.url("/a"), "Seite A")); },
       [&] { coldBareSandboxed.push_back(BareSubject(sandboxed).load(server.url("/a"), "Seite A")); },
   };
-  for (int round = 0; round < kColdRounds; ++round) {
+  for (int round = 0; round < coldRounds; ++round) {
     // Rotate which kind goes first, so that none always meets a freshly busy machine.
     for (std::size_t i = 0; i < coldSubjects.size(); ++i) coldSubjects[(round + i) % coldSubjects.size()]();
   }
