@@ -7,12 +7,21 @@
 // The program's pages run in WebKit's sandbox, which a bare view does not turn on, and a cold load
 // launches the sandbox with the page's process. A third view, bare but sandboxed, shows how much of
 // the cold figure is that launch and how much is the program's own.
+//
+// The window remembers its pages in a full history (10,000 pages), as a long-used profile's would
+// be: in the program's way, whose worker checks and opens the file while the first page loads and
+// writes each page after the load; and, for comparison, the way of calling the database on the loop
+// (the file checked and opened before the window, each page written before its caption is set).
+//
+//   velmora_bench_navigation [first-load rounds]
 
 #include <gtk/gtk.h>
+#include <stdlib.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +38,9 @@
 #include "support/RunLoopUntil.h"
 #include "platform/html/webkit/WebContext.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
+#include "platform/profile/AddressHistory.h"
+#include "platform/profile/DatabaseCheck.h"
+#include "platform/profile/HistoryService.h"
 #include "platform/registry/MemoryStore.h"
 #include "platform/sound/RecordingSoundPlayer.h"
 #include "platform/shell/RecordingShell.h"
@@ -37,7 +49,7 @@ namespace {
 
 using Clock = std::int64_t;  // microseconds, monotonic
 
-constexpr int kColdRounds = 11;
+constexpr int kColdRounds = 11;  // unless the command line asks for more
 constexpr int kWarmRounds = 40;
 
 void waitUntil(const std::function<bool()>& done) {
@@ -55,17 +67,52 @@ GtkWidget* windowAround(GtkWidget* child) {
   return window;
 }
 
+namespace fs = std::filesystem;
+
+// Where the subjects' histories live: each start gets a copy of one full history, as a program start
+// finds its profile's.
+struct HistoryFolders {
+  fs::path root;
+  fs::path full;
+  int made = 0;
+  fs::path freshCopy() {
+    const fs::path folder = root / std::to_string(++made);
+    fs::create_directories(folder);
+    fs::copy_file(full, folder / velmora::profile::kHistoryDatabase);
+    return folder;
+  }
+};
+
+enum class History { None, OnTheLoop, Worker };
+
 // The main window on the real toolkit and view: the address typed into its box, then Enter.
 class VelmoraSubject {
  public:
-  VelmoraSubject() {
+  VelmoraSubject(History history, HistoryFolders& folders) {
     services_.makeHtmlView = [](velmora::forms::Form& form, const std::string& name) {
       return std::make_unique<velmora::html::WebKitHtmlView>(form, name);
     };
     services_.makeSoundPlayer = [](velmora::forms::Form&, const std::string&) { return std::make_unique<velmora::sound::RecordingSoundPlayer>(); };
+    if (history == History::Worker) {
+      service_ = std::make_unique<velmora::profile::HistoryService>(loop_, folders.freshCopy().string(), "2026-12-14");
+      services_.history = service_.get();
+    }
     windows_.velmora->setVisible(true);
+    if (history == History::OnTheLoop) {
+      const fs::path folder = folders.freshCopy();
+      velmora::profile::moveDamagedDatabasesAside(folder.string(), {velmora::profile::kHistoryDatabase}, "2026-12-14");
+      direct_ = velmora::profile::AddressHistory::open((folder / velmora::profile::kHistoryDatabase).string());
+      velmora::html::HtmlView& view = *windows_.velmora->WebBrowser1;
+      view.onDocumentComplete = [&view, history = direct_.get(), windowsOwn = std::move(view.onDocumentComplete)] {
+        history->remember(view.LocationURL(), view.LocationName());
+        if (windowsOwn) windowsOwn();
+      };
+    }
   }
-  ~VelmoraSubject() { windows_.velmora.unload(); }
+  ~VelmoraSubject() {
+    windows_.velmora.unload();
+    if (service_) service_->close();
+  }
   Clock load(const std::string& url, const std::string& title) {
     auto& w = *windows_.velmora;
     w.Text1.userEdited(url);
@@ -83,6 +130,8 @@ class VelmoraSubject {
   velmora::registry::Registry registry_{std::make_shared<velmora::registry::MemoryStore>()};
   velmora::shell::RecordingShell shell_;
   velmora::Services services_{registry_, shell_};
+  std::unique_ptr<velmora::profile::HistoryService> service_;
+  std::unique_ptr<velmora::profile::AddressHistory> direct_;
   velmora::app::VelmoraApp windows_{app_, services_};
 };
 
@@ -130,6 +179,8 @@ void report(const char* what, const std::vector<Clock>& velmora, const char* ref
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A busy machine spreads the first loads widely; more rounds narrow their medians.
+  const int coldRounds = argc > 1 ? std::max(1, atoi(argv[1])) : kColdRounds;
   gtk_init(&argc, &argv);
   Gtk::Main::init_gtkmm_internals();
   // The program's views, with the program's part in their page processes.
@@ -143,18 +194,30 @@ int main(int argc, char** argv) {
   WebKitWebContext* sandboxed = webkit_web_context_new_ephemeral();
   webkit_web_context_set_sandbox_enabled(sandboxed, TRUE);
 
-  std::vector<Clock> coldVelmora, coldBare, coldBareSandboxed, warmVelmora, warmBare;
+  std::string root = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
+  if (!mkdtemp(root.data())) return 1;
+  HistoryFolders folders{.root = root, .full = fs::path(root) / "full.sqlite"};
+  {
+    auto full = velmora::profile::AddressHistory::open(folders.full.string());
+    for (std::size_t i = 0; i < velmora::profile::AddressHistory::kBound; ++i)
+      full->remember("https://site" + std::to_string(i) + ".example/articles/page.html", "Artikel " + std::to_string(i),
+                     1000 + static_cast<std::int64_t>(i));
+  }
+
+  std::vector<Clock> coldVelmora, coldOnTheLoop, coldWithout, coldBare, coldBareSandboxed, warmVelmora, warmBare;
   const std::vector<std::function<void()>> coldSubjects = {
-      [&] { coldVelmora.push_back(VelmoraSubject().load(server.url("/a"), "Seite A")); },
+      [&] { coldVelmora.push_back(VelmoraSubject(History::Worker, folders).load(server.url("/a"), "Seite A")); },
+      [&] { coldOnTheLoop.push_back(VelmoraSubject(History::OnTheLoop, folders).load(server.url("/a"), "Seite A")); },
+      [&] { coldWithout.push_back(VelmoraSubject(History::None, folders).load(server.url("/a"), "Seite A")); },
       [&] { coldBare.push_back(BareSubject().load(server.url("/a"), "Seite A")); },
       [&] { coldBareSandboxed.push_back(BareSubject(sandboxed).load(server.url("/a"), "Seite A")); },
   };
-  for (int round = 0; round < kColdRounds; ++round) {
+  for (int round = 0; round < coldRounds; ++round) {
     // Rotate which kind goes first, so that none always meets a freshly busy machine.
     for (std::size_t i = 0; i < coldSubjects.size(); ++i) coldSubjects[(round + i) % coldSubjects.size()]();
   }
 
-  VelmoraSubject velmora;
+  VelmoraSubject velmora(History::Worker, folders);
   BareSubject bare;
   velmora.load(server.url("/b"), "Seite B");
   bare.load(server.url("/b"), "Seite B");
@@ -170,6 +233,10 @@ int main(int argc, char** argv) {
   report("warm", warmVelmora, "bare", warmBare);
   std::printf("Cold again, against a bare view whose pages run in WebKit's sandbox as the program's do\n");
   report("cold", coldVelmora, "sandboxed", coldBareSandboxed);
+  std::printf("The same, with the full history called on the loop instead of its worker, and with no history\n");
+  report("cold", coldOnTheLoop, "sandboxed", coldBareSandboxed);
+  report("cold", coldWithout, "sandboxed", coldBareSandboxed);
   g_object_unref(sandboxed);
+  fs::remove_all(root);
   return 0;
 }

@@ -82,9 +82,11 @@ ProfileStart ProfileStart::open(forms::Application& app, const profile::Folders&
       return start;
   }
 
+  // Only the engine's database is checked here, before the engine opens it; the history's worker
+  // checks its own file off the loop.
   const auto checkStart = std::chrono::steady_clock::now();
   const std::vector<profile::MovedDatabase> movedAside =
-      profile::moveDamagedDatabasesAside(folders.data, {profile::kCookieDatabase, profile::kHistoryDatabase}, date);
+      profile::moveDamagedDatabasesAside(folders.data, {profile::kCookieDatabase}, date);
   log::debug("the check of the databases took " +
              std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                                    checkStart)

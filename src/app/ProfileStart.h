@@ -23,7 +23,7 @@ struct ProfileStart {
   std::unique_ptr<profile::ProfileLock> lock;
 
   // Makes the folders, takes the profile's lock (asking the user what to do when another program
-  // has it), and moves damaged databases aside. `date` names the day in the names of those moved.
+  // has it), and moves a damaged cookie database aside. `date` names the day in the names of those moved.
   static ProfileStart open(forms::Application& app, const profile::Folders& folders, bool privateRun,
                            const std::string& date);
 

@@ -4,7 +4,7 @@ namespace velmora::mainwindow {
 class Velmora;
 }
 namespace velmora::profile {
-class AddressHistory;
+class HistoryService;
 }
 
 namespace velmora::app {
@@ -18,7 +18,7 @@ class RememberedAddresses {
   static constexpr int kOffered = 8;
 
   // Does nothing without a history (a run that keeps no saved data).
-  static void attach(mainwindow::Velmora& window, profile::AddressHistory* history);
+  static void attach(mainwindow::Velmora& window, profile::HistoryService* history);
 };
 
 }  // namespace velmora::app

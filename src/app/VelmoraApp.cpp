@@ -36,8 +36,12 @@ void VelmoraApp::handOver() {
   handedOver_ = true;
   velmora->setVisible(true);
   if (!startAddress_.empty()) openAddress(std::exchange(startAddress_, {}));
+  showStartNotices();
+}
+
+void VelmoraApp::showStartNotices() {
   if (startNotices_.empty()) return;
-  // After the hand-over's own handler: the boxes wait for the user in a loop of their own.
+  // After the current handler: the boxes wait for the user in a loop of their own.
   app_.loop().post([this] {
     app_.runHandler("start notices", [this] {
       for (const std::string& notice : std::exchange(startNotices_, {})) app_.MsgBox(notice);
@@ -61,7 +65,11 @@ void VelmoraApp::openFromAnotherStart(const std::string& address) {
   });
 }
 
-void VelmoraApp::addStartNotice(std::string text) { startNotices_.push_back(std::move(text)); }
+void VelmoraApp::addStartNotice(std::string text) {
+  startNotices_.push_back(std::move(text));
+  // One that comes after the hand-over (from a check that ran beside the start) is said at once.
+  if (handedOver_) showStartNotices();
+}
 
 std::string VelmoraApp::endWithDownloadsQuestion(std::size_t running) {
   if (running == 1) return "1 Download läuft noch. Trotzdem beenden?\nDer Download wird abgebrochen.";

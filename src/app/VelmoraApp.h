@@ -47,7 +47,7 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   void openFromAnotherStart(const std::string& address);
 
   // A message for the user about this start (site data repaired or not kept), shown once the main
-  // window is up.
+  // window is up, or at once when it comes later.
   void addStartNotice(std::string text);
 
   // The question before the program ends while downloads run, for one count of them.
@@ -61,6 +61,7 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
 
  private:
   void handOver();
+  void showStartNotices();
   void openAddress(std::string address);
 
   std::string startAddress_;

@@ -24,9 +24,9 @@
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/net/gio/GioTcpSocket.h"
 #include "platform/process/LinkingTables.h"
-#include "platform/profile/AddressHistory.h"
 #include "platform/profile/DatabaseCheck.h"
 #include "platform/profile/Folders.h"
+#include "platform/profile/HistoryService.h"
 #include "platform/secrets/libsecret/SecretServiceKeyring.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/gio/DesktopShell.h"
@@ -90,13 +90,22 @@ int main(int argc, char** argv) {
   };
   secrets::PasswordStore passwords(std::make_unique<secrets::SecretServiceKeyring>());
   services.passwords = &passwords;
-  // The pages the user visits are kept with the profile's data, never in a run that keeps none.
-  const std::unique_ptr<profile::AddressHistory> history =
-      opened.ephemeral ? nullptr : profile::AddressHistory::open(folders.data + "/" + profile::kHistoryDatabase);
-  services.history = history.get();
 
   app::VelmoraApp windows(app, services);
   for (std::string& notice : opened.notices) windows.addStartNotice(std::move(notice));
+  // The pages the user visits are kept with the profile's data, never in a run that keeps none.
+  // Their worker checks and opens the file while the splash counts; a damaged one it moves aside is
+  // said like the others. The main window, made at the hand-over, finds the history in the bundle.
+  std::unique_ptr<profile::HistoryService> history;
+  if (!opened.ephemeral) {
+    history = std::make_unique<profile::HistoryService>(
+        loop, folders.data, profile::today(), [&windows](const profile::MovedDatabase& moved) {
+          windows.addStartNotice(app::ProfileStart::repairedNotice(profile::kHistoryDatabase, moved.movedTo));
+        });
+    services.history = history.get();
+    // The process ends without running destructors: the history's log goes back into its file first.
+    app.addEndingStep("closing the history", [&history] { history->close(); });
+  }
   windows.start(commandLine.address);
   if (instance) instance->setReceiver([&windows](const std::string& address) { windows.openFromAnotherStart(address); });
   // The C++ bindings' linking tables were read while the program started; their pages go back.

@@ -13,7 +13,7 @@
 #include "platform/sound/SoundPlayer.h"
 
 namespace velmora::profile {
-class AddressHistory;
+class HistoryService;
 }
 
 namespace velmora {
@@ -38,7 +38,7 @@ struct Services {
   // its own without a keyring.
   secrets::PasswordStore* passwords = nullptr;
   // The pages the user visited, offered in the address box; none in a run that keeps no saved data.
-  profile::AddressHistory* history = nullptr;
+  profile::HistoryService* history = nullptr;
 };
 
 }  // namespace velmora

@@ -47,21 +47,20 @@ TEST_F(ProfileStartTest, APrivateRunMakesNoFolderAndTakesNoLock) {
   EXPECT_FALSE(fs::exists(scratch / "data"));
 }
 
-// The remembered addresses are one of the profile's databases: damaged, they are moved aside beside
-// the cookies and said in words of their own, which speak of no lost logins.
-TEST_F(ProfileStartTest, ADamagedHistoryIsReplacedAndSaidInItsOwnWords) {
-  scratch.file("data/velmora/cookies.sqlite", "no database at all, only text that fills the header");
+// The remembered addresses are one of the profile's databases, but their worker checks them off the
+// loop: the start leaves the file alone. Damaged, they are said in words of their own, which speak
+// of no lost logins.
+TEST_F(ProfileStartTest, TheHistoryIsLeftToItsWorkerAndItsRepairIsSaidInItsOwnWords) {
   scratch.file("data/velmora/history.sqlite", "no database either, only text that fills the header");
   const ProfileStart start = open();
-  const std::string cookies = folders.data + "/cookies-damaged-2026-12-14.sqlite";
-  const std::string history = folders.data + "/history-damaged-2026-12-14.sqlite";
-  EXPECT_EQ(start.notices, (std::vector<std::string>{ProfileStart::repairedNotice("cookies.sqlite", cookies),
-                                                      ProfileStart::repairedNotice("history.sqlite", history)}));
-  EXPECT_TRUE(fs::exists(history));
-  EXPECT_FALSE(fs::exists(folders.data + "/history.sqlite"));
-  EXPECT_NE(start.notices.at(0).find("Anmeldungen"), std::string::npos);
-  EXPECT_EQ(start.notices.at(1).find("Anmeldungen"), std::string::npos);
-  EXPECT_NE(start.notices.at(1).find("besuchten Seiten"), std::string::npos);
+  EXPECT_TRUE(start.notices.empty());
+  EXPECT_TRUE(fs::exists(folders.data + "/history.sqlite"));
+  const std::string history = ProfileStart::repairedNotice("history.sqlite", "/kept/history-damaged.sqlite");
+  const std::string cookies = ProfileStart::repairedNotice("cookies.sqlite", "/kept/cookies-damaged.sqlite");
+  EXPECT_NE(cookies.find("Anmeldungen"), std::string::npos);
+  EXPECT_EQ(history.find("Anmeldungen"), std::string::npos);
+  EXPECT_NE(history.find("besuchten Seiten"), std::string::npos);
+  EXPECT_NE(history.find("/kept/history-damaged.sqlite"), std::string::npos);
 }
 
 TEST_F(ProfileStartTest, TheProfileIsLockedForTheRunAndADamagedCookieDatabaseIsReplacedAndSaidOnce) {

@@ -2,6 +2,7 @@
 the user types, the most visited first and, among those visited as often, the most recent; choosing
 one loads it. They survive a restart; a private run neither offers nor keeps any. The history keeps
 at most its bound of pages and drops the oldest; a damaged history file is moved aside and said once.
+An ordinary close leaves the history in its file, without SQLite's log beside it.
 Real: the program, GTK, WebKitGTK, SQLite, the X server, a server on 127.0.0.1."""
 
 import datetime
@@ -64,6 +65,13 @@ def end_with_ctrl_q(browser, main):
     browser.wait_clean_exit()
 
 
+def closed_cleanly(home):
+    """After an ordinary close the history's log has gone back into its file."""
+    for companion in ("-wal", "-shm"):
+        if os.path.exists(home.data("history.sqlite" + companion)):
+            raise driver.Failure(f"history.sqlite{companion} is left after the close")
+
+
 def remembered(home):
     with sqlite3.connect(home.data("history.sqlite")) as db:
         return {row[0]: row[1:] for row in db.execute("SELECT address, title, visits FROM pages")}
@@ -84,6 +92,7 @@ def test_offered_in_order_across_a_restart_and_not_in_private(binary, host):
         choose(first, main, "seite", 2, "b")
         end_with_ctrl_q(first, main)
         home.wait_unused()
+        closed_cleanly(home)
 
         again = driver.Browser(binary, home=home)
         started.append(again)
@@ -93,6 +102,7 @@ def test_offered_in_order_across_a_restart_and_not_in_private(binary, host):
         choose(again, main, "GAMMA", 1, "c")
         end_with_ctrl_q(again, main)
         home.wait_unused()
+        closed_cleanly(home)
         kept = remembered(home)
         expected = {f"http://{address(host, n)}": (TITLES[n], visits) for n, visits in (("a", 2), ("b", 3), ("c", 3))}
         if kept != expected:
@@ -135,6 +145,7 @@ def test_bound(binary, host):
             end_with_ctrl_q(browser, main)
         finally:
             browser.close()
+        closed_cleanly(home)
         kept = remembered(home)
         if len(kept) != BOUND:
             raise driver.Failure(f"the history holds {len(kept)} pages, not {BOUND}")

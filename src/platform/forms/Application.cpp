@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "platform/forms/Form.h"
 #include "platform/log/Log.h"
@@ -61,12 +62,17 @@ void Application::End() {
   for (Form* f : open) f->tearDown();
   waitForPlayOut();
   loop_.quit();
+  for (const auto& [name, step] : std::exchange(endingSteps_, {})) runHandler(name, step);
   if (exitHandler_) {
     exitHandler_();
     return;
   }
   std::fflush(nullptr);
   std::_Exit(0);
+}
+
+void Application::addEndingStep(std::string name, std::function<void()> step) {
+  endingSteps_.emplace_back(std::move(name), std::move(step));
 }
 
 bool Application::anythingPlayingOut() const {

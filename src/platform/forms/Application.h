@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/EventLoop.h"
@@ -44,10 +45,15 @@ class Application {
   int handlerDepth() const { return handlerDepth_; }
   // Closes every window without further events, leaves the loop and ends the process with status 0.
   // A sound that still plays out (Form::playingOut) is heard to its end first, for at most
-  // kPlayOutLimitMs, with no window left on screen.
+  // kPlayOutLimitMs, with no window left on screen. Then the ending steps run, in the order they
+  // were added.
   void End();
   static constexpr int kPlayOutLimitMs = 2000;
   bool ended() const { return ended_; }
+  // A step of the program's end, for what must be closed cleanly because the process ends without
+  // running destructors (a database folded back into its file). A failing step is reported and the
+  // next one runs.
+  void addEndingStep(std::string name, std::function<void()> step);
 
   Twips ScreenWidth() const;
   Twips ScreenHeight() const;
@@ -85,6 +91,7 @@ class Application {
   std::function<std::optional<LoginAnswer>(const LoginQuestion&)> loginHandler_;
   int screenW_ = 1024, screenH_ = 768;
   std::vector<Form*> forms_;
+  std::vector<std::pair<std::string, std::function<void()>>> endingSteps_;
   int handlerDepth_ = 0;
   // Unloaded forms live on here until no handler of theirs can still be running.
   std::vector<std::unique_ptr<Form>> graveyard_;

@@ -16,7 +16,8 @@ class EventLoop {
   virtual TimerId startTimer(int intervalMs, std::function<void()> tick) = 0;
   virtual void stopTimer(TimerId id) = 0;
 
-  // Runs the callback once, from the loop, after the current handler has returned.
+  // Runs the callback once, from the loop, after the current handler has returned. May be called
+  // from any thread: it is how a worker hands its results to the loop.
   virtual void post(std::function<void()> task) = 0;
 
   // Lets every pending event run, then returns without waiting.

@@ -29,6 +29,8 @@ void TextBox::setText(std::string text) {
   text_ = std::move(text);
   selStart_ = std::min(selStart_, length());
   selLength_ = 0;
+  // Nothing is offered for a text the program set; an answer still on its way is for another.
+  ++*suggestionsAsked_;
   changed(Property::Text);
   raiseChange();
 }
@@ -60,11 +62,17 @@ void TextBox::setSuggestionSource(SuggestionSource source) {
   changed(Property::Style);
 }
 
-std::vector<TextBox::Suggestion> TextBox::suggestionsFor(const std::string& typed) {
-  std::vector<Suggestion> suggestions;
-  if (suggestionSource_)
-    form().app().runHandler(handlerName("Suggestions"), [&] { suggestions = suggestionSource_(typed); });
-  return suggestions;
+void TextBox::askSuggestions(const std::string& typed) {
+  if (!suggestionSource_) return;
+  const std::uint64_t asked = ++*suggestionsAsked_;
+  std::weak_ptr<std::uint64_t> lastAsked = suggestionsAsked_;
+  auto offer = [this, asked, lastAsked](std::vector<Suggestion> suggestions) {
+    const auto last = lastAsked.lock();
+    if (!last || *last != asked) return;
+    suggestions_ = std::move(suggestions);
+    changed(Property::Suggestions);
+  };
+  form().app().runHandler(handlerName("Suggestions"), [&] { suggestionSource_(typed, std::move(offer)); });
 }
 
 void TextBox::userChoseSuggestion(std::string text) {

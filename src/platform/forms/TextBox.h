@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,23 +32,29 @@ class TextBox : public Control {
   std::function<void()> onChange;
 
   // What a box offers below itself as the user types (the address box its remembered pages): for
-  // the typed text, the texts to choose from, each with a line that says what it is.
+  // the typed text, the texts to choose from, each with a line that says what it is. The source
+  // answers later, on the loop, through `offer`, or not at all.
   struct Suggestion {
     std::string text;
     std::string description;
+    bool operator==(const Suggestion&) const = default;
   };
-  using SuggestionSource = std::function<std::vector<Suggestion>(const std::string& typed)>;
+  using SuggestionOffer = std::function<void(std::vector<Suggestion>)>;
+  using SuggestionSource = std::function<void(const std::string& typed, SuggestionOffer offer)>;
   bool offersSuggestions() const { return static_cast<bool>(suggestionSource_); }
   void setSuggestionSource(SuggestionSource source);
   // Raised after the user chose a suggestion; the box holds its text by then.
   std::function<void()> onSuggestionChosen;
+  // The suggestions for the text typed last, once they have arrived (the peer hears of them as a
+  // change of Property::Suggestions); an answer for an earlier text is dropped.
+  const std::vector<Suggestion>& suggestions() const { return suggestions_; }
 
   // From the peer: the user edited the text or moved the selection.
   void userEdited(std::string text);
   void userSelected(int start, int length);
-  // From the peer: the suggestions for what the user has typed (none when the source fails), and
-  // the one the user chose.
-  std::vector<Suggestion> suggestionsFor(const std::string& typed);
+  // From the peer: the user typed this text, so the suggestions for it are asked for; and the
+  // suggestion the user chose.
+  void askSuggestions(const std::string& typed);
   void userChoseSuggestion(std::string text);
 
  private:
@@ -57,6 +65,10 @@ class TextBox : public Control {
   int selStart_ = 0;
   int selLength_ = 0;
   SuggestionSource suggestionSource_;
+  std::vector<Suggestion> suggestions_;
+  // Counts the questions asked; an answer carries its question's number. Shared with the answers,
+  // which may come after the box is gone.
+  std::shared_ptr<std::uint64_t> suggestionsAsked_ = std::make_shared<std::uint64_t>(0);
 };
 
 }  // namespace velmora::forms

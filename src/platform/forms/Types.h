@@ -120,6 +120,7 @@ enum class Property {
   MousePointer,
   Icon,
   ShownAlone,
+  Suggestions,
 };
 
 enum class MousePointer { Default = 0, Hourglass = 11 };

@@ -55,20 +55,35 @@ SuggestionList::~SuggestionList() {
 }
 
 void SuggestionList::userTyped(const std::string& text) {
+  if (refreshing_) return;
   if (choosing_) {
     withdraw();
     return;
   }
+  // The rows of the last answer stay until the next one comes, so the list does not flicker.
+  awaiting_ = true;
+  box_.askSuggestions(text);
+}
+
+void SuggestionList::arrived() {
+  if (!awaiting_) return;
+  awaiting_ = false;
   rows_->clear();
-  for (const forms::TextBox::Suggestion& s : box_.suggestionsFor(text)) {
+  for (const forms::TextBox::Suggestion& s : box_.suggestions()) {
     if (rows_->children().size() == kMaxRows) break;
     Gtk::TreeModel::Row row = *rows_->append();
     row[columns_.text] = s.text;
     row[columns_.description] = s.description;
   }
+  // GTK's completion decides to show, resize or hide its list a moment after the box's text
+  // changes; the same signal has it decide again over the new rows.
+  refreshing_ = true;
+  g_signal_emit_by_name(entry_.gobj(), "changed");
+  refreshing_ = false;
 }
 
 void SuggestionList::withdraw() {
+  awaiting_ = false;
   rows_->clear();
   completion_->complete();
 }
@@ -81,6 +96,7 @@ void SuggestionList::showFont() {
 
 bool SuggestionList::chosen(const Gtk::TreeModel::iterator& row) {
   const Glib::ustring text = (*row)[columns_.text];
+  awaiting_ = false;
   choosing_ = true;
   entry_.set_text(text);
   entry_.set_position(-1);
@@ -90,6 +106,9 @@ bool SuggestionList::chosen(const Gtk::TreeModel::iterator& row) {
 }
 
 // GTK gives a key to the box itself, past the window, while the list has the keyboard.
-void SuggestionList::entered() { window_.form().keyPressed(forms::Key::Enter, shiftStateNow()); }
+void SuggestionList::entered() {
+  awaiting_ = false;
+  window_.form().keyPressed(forms::Key::Enter, shiftStateNow());
+}
 
 }  // namespace velmora::gtk

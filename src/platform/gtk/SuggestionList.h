@@ -24,8 +24,10 @@ class SuggestionList {
   SuggestionList(const SuggestionList&) = delete;
   SuggestionList& operator=(const SuggestionList&) = delete;
 
-  // The user changed the text: the list offers what fits it now.
+  // The user changed the text: the list asks for what fits it, and offers it once it arrives.
   void userTyped(const std::string& text);
+  // The box's suggestions for the text typed last have arrived.
+  void arrived();
   // The program set the text: nothing is offered for it.
   void withdraw();
   void showFont();
@@ -54,6 +56,11 @@ class SuggestionList {
   std::vector<sigc::connection> connections_;
   // The text of a chosen suggestion is going into the box: it is not typed, and offers nothing.
   bool choosing_ = false;
+  // The list waits for the answer to what the user typed; Enter, a choice or the program's text
+  // end the wait, and an answer that comes after that is not shown.
+  bool awaiting_ = false;
+  // The list tells GTK's completion that its rows are new; that is no typing of the user's.
+  bool refreshing_ = false;
 };
 
 }  // namespace velmora::gtk

@@ -103,6 +103,9 @@ void TextBoxPeer::syncOwn(Property what) {
     case Property::Font:
       if (suggestions_) suggestions_->showFont();
       break;
+    case Property::Suggestions:
+      if (suggestions_) suggestions_->arrived();
+      break;
     default:
       break;
   }

@@ -400,6 +400,58 @@ TEST_F(FormRuntime, EndClosesEveryWindowWithoutFurtherEvents) {
   EXPECT_EQ(log().size(), before);
 }
 
+TEST_F(FormRuntime, EndRunsItsEndingStepsInOrderAfterTheWindowsHaveGoneAndBeforeTheExit) {
+  probe->Show();
+  std::vector<std::string> steps;
+  h.app.addEndingStep("first", [&] { steps.push_back(probe->Visible() ? "first, window shown" : "first"); });
+  h.app.addEndingStep("failing", [&] {
+    steps.push_back("failing");
+    throw basic::RuntimeError("cannot close");
+  });
+  h.app.addEndingStep("last", [&] { steps.push_back("last"); });
+  h.app.setExitHandler([&] { steps.push_back("exit"); });
+  h.app.End();
+  EXPECT_EQ(steps, (std::vector<std::string>{"first", "failing", "last", "exit"}));
+  h.app.End();  // ended already: the steps do not run twice
+  EXPECT_EQ(steps.size(), 4u);
+}
+
+// The address box asks its source as the user types; the answers come later, and only the one for
+// the text typed last is taken.
+TEST_F(FormRuntime, SuggestionsArriveLaterAndOnlyTheAnswerToTheLastTextTypedIsTaken) {
+  std::vector<std::pair<std::string, TextBox::SuggestionOffer>> asked;
+  probe->text.setSuggestionSource(
+      [&](const std::string& typed, TextBox::SuggestionOffer offer) { asked.emplace_back(typed, std::move(offer)); });
+  const auto answer = [&](std::size_t question) {
+    asked.at(question).second({{.text = "http://" + asked.at(question).first + ".test/", .description = "Seite"}});
+  };
+  const auto offered = [&] {
+    std::vector<std::string> texts;
+    for (const TextBox::Suggestion& s : probe->text.suggestions()) texts.push_back(s.text);
+    return texts;
+  };
+  probe->text.userEdited("a");
+  probe->text.askSuggestions("a");
+  probe->text.userEdited("ab");
+  probe->text.askSuggestions("ab");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_TRUE(offered().empty());  // nothing before an answer
+  answer(1);
+  EXPECT_EQ(offered(), std::vector<std::string>{"http://ab.test/"});
+  answer(0);  // the answer to a text typed over comes late: dropped
+  EXPECT_EQ(offered(), std::vector<std::string>{"http://ab.test/"});
+
+  probe->text.askSuggestions("abc");
+  probe->text.setText("gesetzt");  // the program's text: nothing asked before it is offered
+  answer(2);
+  EXPECT_EQ(offered(), std::vector<std::string>{"http://ab.test/"});
+
+  probe->text.askSuggestions("abcd");
+  probe.unload();
+  h.loop.runPosted();
+  answer(3);  // the box is gone: the answer finds no one, and harms nothing
+}
+
 TEST_F(FormRuntime, AFailingHandlerEndsAtTheFailingStepAndTheProgramGoesOn) {
   std::vector<int> steps;
   const bool completed = h.app.runHandler("Probe_Test", [&] {

@@ -14,14 +14,32 @@ EventLoop::TimerId ManualLoop::startTimer(int intervalMs, std::function<void()> 
 
 void ManualLoop::stopTimer(TimerId id) { timers_.erase(id); }
 
-void ManualLoop::post(std::function<void()> task) { posted_.push_back(std::move(task)); }
+void ManualLoop::post(std::function<void()> task) {
+  {
+    const std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(task));
+  }
+  postedArrived_.notify_all();
+}
+
+std::function<void()> ManualLoop::takePosted() {
+  const std::lock_guard lock(postedMutex_);
+  if (posted_.empty()) return {};
+  auto task = std::move(posted_.front());
+  posted_.pop_front();
+  return task;
+}
 
 void ManualLoop::runPosted() {
-  while (!posted_.empty()) {
-    auto task = std::move(posted_.front());
-    posted_.pop_front();
-    task();
+  while (auto task = takePosted()) task();
+}
+
+void ManualLoop::waitForPosted() {
+  {
+    std::unique_lock lock(postedMutex_);
+    postedArrived_.wait(lock, [this] { return !posted_.empty(); });
   }
+  runPosted();
 }
 
 bool ManualLoop::fireNextDue(std::int64_t limit) {
@@ -49,7 +67,11 @@ void ManualLoop::doEvents() {
 }
 
 void ManualLoop::waitForEvent() {
-  if (!posted_.empty()) { runPosted(); return; }
+  if (auto task = takePosted()) {
+    task();
+    runPosted();
+    return;
+  }
   if (!fireNextDue(INT64_MAX - 1)) throw std::logic_error("ManualLoop: waiting with nothing that could happen");
   runPosted();
 }

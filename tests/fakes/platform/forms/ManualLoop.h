@@ -1,9 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "platform/forms/EventLoop.h"
 
@@ -28,6 +30,9 @@ class ManualLoop : public EventLoop {
   void advance(std::int64_t ms);
   // Runs the posted tasks, including those that they post.
   void runPosted();
+  // Waits until a task has been posted (from another thread: the loop's own thread waits here), then
+  // runs the posted tasks.
+  void waitForPosted();
   bool timerRunning(TimerId id) const { return timers_.count(id) != 0; }
   std::size_t runningTimers() const { return timers_.size(); }
 
@@ -40,6 +45,11 @@ class ManualLoop : public EventLoop {
   bool fireNextDue(std::int64_t limit);
 
   std::map<TimerId, Entry> timers_;
+  std::function<void()> takePosted();
+
+  // Workers post from their own threads.
+  std::mutex postedMutex_;
+  std::condition_variable postedArrived_;
   std::deque<std::function<void()>> posted_;
   TimerId nextId_ = 1;
   std::int64_t now_ = 0;
