@@ -54,7 +54,16 @@ int main(int argc, char** argv) {
   std::optional<app::SingleInstance> instance;
   if (app::forgetUnusableSessionBus() && !commandLine.privateSession) {
     instance.emplace(app::applicationIdFor(folders.data, profile::accountDataFolder()));
-    if (instance->claim(commandLine.address) == app::SingleInstance::Role::HandedOver) return 0;
+    switch (instance->claim(commandLine.address)) {
+      case app::SingleInstance::Role::HandedOver:
+        return 0;
+      case app::SingleInstance::Role::Failed:
+        std::fputs(("velmora: " + instance->failure() + "\n").c_str(), stderr);
+        return 1;
+      case app::SingleInstance::Role::First:
+      case app::SingleInstance::Role::Alone:
+        break;
+    }
   }
   gtk_init(nullptr, nullptr);
   app::setWindowClass();
