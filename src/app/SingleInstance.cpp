@@ -104,12 +104,42 @@ SingleInstance::Role SingleInstance::claim(const std::string& address) {
   }
   if (!g_application_get_dbus_connection(application_)) return Role::Alone;
   if (!g_application_get_is_remote(application_)) return Role::First;
-  return handOver(address, deadline);
+  return handOver(g_application_get_dbus_connection(application_), address, deadline);
+}
+
+SingleInstance::Role SingleInstance::handOverToRunning(const std::string& address) {
+  if (!application_) return Role::Alone;
+  const Deadline deadline(answerTime_);
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, deadline.cancellable(), &error);
+  if (!bus) {
+    log::message(std::string("the session bus could not be used: ") + error->message);
+    g_error_free(error);
+    return Role::Alone;
+  }
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "NameHasOwner",
+                                                g_variant_new("(s)", applicationId_.c_str()), G_VARIANT_TYPE("(b)"),
+                                                G_DBUS_CALL_FLAGS_NONE, deadline.remainingMilliseconds(),
+                                                deadline.cancellable(), &error);
+  Role role = Role::Alone;
+  if (!reply) {
+    log::message(std::string("the session bus could not be used: ") + error->message);
+    g_error_free(error);
+  } else {
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    if (owned) role = handOver(bus, address, deadline);
+  }
+  g_object_unref(bus);
+  return role;
 }
 
 // Hands over with calls that wait for the running browser's reply: GApplication's own calls expect
 // none, and a message that has only left this program says nothing about whether the browser took it.
-SingleInstance::Role SingleInstance::handOver(const std::string& address, const Deadline& deadline) {
+SingleInstance::Role SingleInstance::handOver(GDBusConnection* bus, const std::string& address,
+                                              const Deadline& deadline) {
   GVariant* parameters = nullptr;
   const char* interface = nullptr;
   if (address.empty()) {
@@ -123,7 +153,7 @@ SingleInstance::Role SingleInstance::handOver(const std::string& address, const 
   }
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
-      g_application_get_dbus_connection(application_), applicationId_.c_str(), objectPathFor(applicationId_).c_str(),
+      bus, applicationId_.c_str(), objectPathFor(applicationId_).c_str(),
       interface, "Activate", parameters, G_VARIANT_TYPE_UNIT, G_DBUS_CALL_FLAGS_NO_AUTO_START,
       deadline.remainingMilliseconds(), deadline.cancellable(), &error);
   if (!reply) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 struct _GApplication;
+struct _GDBusConnection;
 
 namespace velmora::app {
 
@@ -35,6 +36,11 @@ class SingleInstance {
   // only brings it to the front) and waits until that program has taken it, or the answer time is up.
   Role claim(const std::string& address);
 
+  // For a run that has not got the profile (another program holds its lock): hands `address` to the
+  // browser that has the profile's name on the bus, if one does, and never takes the name itself, so
+  // that no later start hands an address to this run. Alone when no browser has it.
+  Role handOverToRunning(const std::string& address);
+
   // Why the hand-over failed, for the user, after claim returned Failed.
   const std::string& failure() const { return failure_; }
 
@@ -46,7 +52,7 @@ class SingleInstance {
   class Deadline;
 
   void received(const std::string& address);
-  Role handOver(const std::string& address, const Deadline& deadline);
+  Role handOver(_GDBusConnection* bus, const std::string& address, const Deadline& deadline);
   Role failed(const std::string& address, const std::string& reason);
 
   std::string applicationId_;
