@@ -7,14 +7,9 @@
 
 namespace velmora::app {
 
-void RememberedAddresses::attach(mainwindow::Velmora& window, profile::AddressHistory* history) {
+RememberedAddresses::RememberedAddresses(mainwindow::Velmora& window, profile::AddressHistory* history)
+    : window_(window), history_(history) {
   if (!history) return;
-  html::HtmlView& view = *window.WebBrowser1;
-  // The page is remembered before the window's own handler runs, so that its failure loses no visit.
-  view.onDocumentComplete = [&view, history, windowsOwn = std::move(view.onDocumentComplete)] {
-    history->remember(view.LocationURL(), view.LocationName());
-    if (windowsOwn) windowsOwn();
-  };
   window.Text1.setSuggestionSource([history](const std::string& typed) {
     std::vector<forms::TextBox::Suggestion> offered;
     for (profile::RememberedPage& page : history->bestMatches(typed, kOffered))
@@ -22,6 +17,12 @@ void RememberedAddresses::attach(mainwindow::Velmora& window, profile::AddressHi
     return offered;
   });
   window.Text1.onSuggestionChosen = [&window] { window.Command1.userPushed(); };
+}
+
+void RememberedAddresses::pageCompleted() {
+  if (!history_) return;
+  const html::HtmlView& view = *window_.WebBrowser1;
+  history_->remember(view.LocationURL(), view.LocationName());
 }
 
 }  // namespace velmora::app
