@@ -43,8 +43,7 @@ std::string ProfileStart::repairedNotice(const std::string& name, const std::str
   return what + "\n\nDie alte Datei ist aufbewahrt unter:\n" + movedTo;
 }
 
-ProfileStart ProfileStart::open(forms::Application& app, const profile::Folders& folders, bool privateRun,
-                                const std::string& date) {
+ProfileStart ProfileStart::lockProfile(const profile::Folders& folders, bool privateRun) {
   ProfileStart start;
   if (privateRun) {
     start.ephemeral = true;
@@ -75,12 +74,21 @@ ProfileStart ProfileStart::open(forms::Application& app, const profile::Folders&
       break;
     case profile::ProfileLock::State::Taken:
       start.lock.reset();
-      if (app.Choose(profileInUseQuestion(folders.data), profileInUseAnswers(), kEnd) == kRunPrivately)
-        start.ephemeral = true;
-      else
-        start.end = true;
-      return start;
+      start.inUse = true;
+      break;
   }
+  return start;
+}
+
+void ProfileStart::finish(forms::Application& app, const profile::Folders& folders, const std::string& date) {
+  if (inUse) {
+    if (app.Choose(profileInUseQuestion(folders.data), profileInUseAnswers(), kEnd) == kRunPrivately)
+      ephemeral = true;
+    else
+      end = true;
+    return;
+  }
+  if (ephemeral) return;
 
   // Only the engine's database is checked here, before the engine opens it; the history's worker
   // checks its own file off the loop.
@@ -94,8 +102,14 @@ ProfileStart ProfileStart::open(forms::Application& app, const profile::Folders&
              " us");
   for (const profile::MovedDatabase& moved : movedAside) {
     const std::string name = moved.path.substr(moved.path.rfind('/') + 1);
-    start.notices.push_back(repairedNotice(name, moved.movedTo));
+    notices.push_back(repairedNotice(name, moved.movedTo));
   }
+}
+
+ProfileStart ProfileStart::open(forms::Application& app, const profile::Folders& folders, bool privateRun,
+                                const std::string& date) {
+  ProfileStart start = lockProfile(folders, privateRun);
+  start.finish(app, folders, date);
   return start;
 }
 

@@ -7,15 +7,9 @@
 
 namespace velmora::app {
 
-void RememberedAddresses::attach(mainwindow::Velmora& window, profile::HistoryService* history) {
+RememberedAddresses::RememberedAddresses(mainwindow::Velmora& window, profile::HistoryService* history)
+    : window_(window), history_(history) {
   if (!history) return;
-  html::HtmlView& view = *window.WebBrowser1;
-  // The page is handed to the history before the window's own handler runs, so that its failure
-  // loses no visit; the write itself happens on the history's worker.
-  view.onDocumentComplete = [&view, history, windowsOwn = std::move(view.onDocumentComplete)] {
-    history->remember(view.LocationURL(), view.LocationName());
-    if (windowsOwn) windowsOwn();
-  };
   window.Text1.setSuggestionSource([history](const std::string& typed, forms::TextBox::SuggestionOffer offer) {
     history->search(typed, kOffered, [offer = std::move(offer)](std::vector<profile::RememberedPage> pages) {
       std::vector<forms::TextBox::Suggestion> offered;
@@ -25,6 +19,13 @@ void RememberedAddresses::attach(mainwindow::Velmora& window, profile::HistorySe
     });
   });
   window.Text1.onSuggestionChosen = [&window] { window.Command1.userPushed(); };
+}
+
+void RememberedAddresses::pageCompleted() {
+  if (!history_) return;
+  // The write itself happens on the history's worker.
+  const html::HtmlView& view = *window_.WebBrowser1;
+  history_->remember(view.LocationURL(), view.LocationName());
 }
 
 }  // namespace velmora::app

@@ -17,8 +17,16 @@ class RememberedAddresses {
   // How many pages the address box offers at most.
   static constexpr int kOffered = 8;
 
-  // Does nothing without a history (a run that keeps no saved data).
-  static void attach(mainwindow::Velmora& window, profile::HistoryService* history);
+  // Offers the remembered pages in the window's address box. Without a history (a run that keeps
+  // no saved data) it offers and remembers nothing.
+  RememberedAddresses(mainwindow::Velmora& window, profile::HistoryService* history);
+
+  // Remembers the page that the window's view has completed.
+  void pageCompleted();
+
+ private:
+  mainwindow::Velmora& window_;
+  profile::HistoryService* history_;
 };
 
 }  // namespace velmora::app

@@ -2,9 +2,6 @@
 
 #include <utility>
 
-#include "app/RememberedAddresses.h"
-#include "app/Shortcuts.h"
-
 namespace velmora::app {
 
 VelmoraApp::VelmoraApp(forms::Application& app, const Services& services)
@@ -13,13 +10,12 @@ VelmoraApp::VelmoraApp(forms::Application& app, const Services& services)
       startlogo(app, [&app, this] {
         return std::make_unique<Startlogo>(app, services_, [this] { handOver(); });
       }),
-      velmora(app, [&app, this] {
-        auto window = std::make_unique<mainwindow::Velmora>(app, services_, static_cast<MainWindowLinks&>(*this));
-        watchPageExtras(app, *window);
-        Shortcuts::attach(*window);
-        RememberedAddresses::attach(*window, services_.history);
-        return window;
-      }),
+      velmora(app,
+              [&app, this] {
+                return std::make_unique<MainWindow>(
+                    app, services_, static_cast<MainWindowLinks&>(*this),
+                    [this](const mail::MailtoLink& link) { mailWindow->fillFromPageLink(link); });
+              }),
       siteInfo(app, [&app, this] { return std::make_unique<siteinfo::info>(app, static_cast<PageSource&>(*this)); }),
       aboutWindow(app,
                   [&app, this] {
@@ -77,7 +73,7 @@ std::string VelmoraApp::endWithDownloadsQuestion(std::size_t running) {
 }
 
 bool VelmoraApp::mayEnd() {
-  const std::size_t running = downloadFeedback_ ? downloadFeedback_->running() : 0;
+  const std::size_t running = velmora.exists() ? velmora->runningDownloads() : 0;
   if (running == 0) return true;
   return app_.Choose(endWithDownloadsQuestion(running), {"Ja", "Nein"}, 1) == 0;
 }
@@ -93,22 +89,5 @@ std::string VelmoraApp::pageLocation() { return velmora->WebBrowser1->LocationUR
 bool VelmoraApp::viewShown() { return velmora->WebBrowser1->Visible(); }
 
 void VelmoraApp::showBackground(int n) { velmora->showBackground(n); }
-
-void VelmoraApp::watchPageExtras(forms::Application& app, mainwindow::Velmora& window) {
-  html::HtmlView& view = *window.WebBrowser1;
-  downloadFeedback_ = std::make_unique<DownloadFeedback>(app, window.windowCaption);
-  view.onDownload = [feedback = downloadFeedback_.get()](const html::DownloadReport& report) {
-    feedback->report(report);
-  };
-  view.onPageProcessGone = [&view] { view.setVisible(false); };
-  view.onPrintFailed = [&app](const std::string& reason) {
-    app.MsgBox("Die Seite konnte nicht gedruckt werden: " + reason);
-  };
-  pageQuestions_ = std::make_unique<PageQuestions>(app);
-  pageQuestions_->answerFor(view);
-  externalLinks_ = std::make_unique<ExternalLinks>(
-      app, services_.shell, [this](const mail::MailtoLink& link) { mailWindow->fillFromPageLink(link); });
-  view.onLinkForOtherProgram = [links = externalLinks_.get()](const std::string& address) { links->follow(address); };
-}
 
 }  // namespace velmora::app

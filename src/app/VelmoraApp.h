@@ -6,13 +6,10 @@
 
 #include "about/BackgroundChooser.h"
 #include "about/frmAbout.h"
-#include "app/DownloadFeedback.h"
-#include "app/ExternalLinks.h"
-#include "app/PageQuestions.h"
+#include "app/MainWindow.h"
 #include "app/Startlogo.h"
 #include "mail/mailfenster.h"
 #include "mainwindow/MainWindowLinks.h"
-#include "mainwindow/Velmora.h"
 #include "platform/Services.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormInstance.h"
@@ -54,7 +51,7 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   static std::string endWithDownloadsQuestion(std::size_t running);
 
   forms::FormInstance<Startlogo> startlogo;
-  forms::FormInstance<mainwindow::Velmora> velmora;
+  forms::FormInstance<MainWindow> velmora;
   forms::FormInstance<siteinfo::info> siteInfo;
   forms::FormInstance<about::frmAbout> aboutWindow;
   forms::FormInstance<mail::mailfenster> mailWindow;
@@ -82,13 +79,6 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   // BackgroundChooser
   void showBackground(int n) override;
 
-  // What the main window's view reports beyond the design's page events: downloads, a page whose
-  // process has ended (the skin shows, as for any page that could not be shown), the questions a page
-  // puts to the user, and links for the mail window or another program.
-  void watchPageExtras(forms::Application& app, mainwindow::Velmora& window);
-  std::unique_ptr<DownloadFeedback> downloadFeedback_;
-  std::unique_ptr<PageQuestions> pageQuestions_;
-  std::unique_ptr<ExternalLinks> externalLinks_;
 };
 
 }  // namespace velmora::app

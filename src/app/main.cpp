@@ -48,13 +48,29 @@ int main(int argc, char** argv) {
     return commandLine.exitStatus;
   }
   app::setProgramName();
-  // One browser per profile: a later start hands its address to the running one and ends, before
-  // it has a display or a window. A private run is no profile's browser and never registers.
   const profile::Folders folders = profile::folders();
+  // The profile's lock comes before its name on the bus, so that the name only ever belongs to the
+  // browser that has the profile: a run that must still ask the user (another program holds the
+  // profile) would drop what later starts hand to it when it ends or runs without saved data.
+  app::ProfileStart opened = app::ProfileStart::lockProfile(folders, commandLine.privateSession);
+  // One browser per profile: a later start hands its address to the running one and ends, before
+  // it has a display or a window. A private run is no profile's browser: it neither registers nor
+  // hands over.
   std::optional<app::SingleInstance> instance;
   if (app::forgetUnusableSessionBus() && !commandLine.privateSession) {
     instance.emplace(app::applicationIdFor(folders.data, profile::accountDataFolder()));
-    if (instance->claim(commandLine.address) == app::SingleInstance::Role::HandedOver) return 0;
+    const bool keepsProfile = opened.keepsProfile();
+    switch (keepsProfile ? instance->claim(commandLine.address) : instance->handOverToRunning(commandLine.address)) {
+      case app::SingleInstance::Role::HandedOver:
+        return 0;
+      case app::SingleInstance::Role::Failed:
+        std::fputs(("velmora: " + instance->failure() + "\n").c_str(), stderr);
+        return 1;
+      case app::SingleInstance::Role::First:
+      case app::SingleInstance::Role::Alone:
+        break;
+    }
+    if (!keepsProfile) instance.reset();
   }
   gtk_init(nullptr, nullptr);
   app::setWindowClass();
@@ -67,12 +83,10 @@ int main(int argc, char** argv) {
   gtk::GlibEventLoop loop;
   forms::Application app(loop, &toolkit);
 
-  // Before the first view: the profile is locked and its databases checked; --private, or a profile
-  // that cannot be kept, keeps every page's data in memory only.
-  app::ProfileStart opened = app::ProfileStart::open(app, folders, commandLine.privateSession, profile::today());
+  // Before the first view: the user decides when another program has the profile, and the databases
+  // are checked; --private, or a profile that cannot be kept, keeps every page's data in memory only.
+  opened.finish(app, folders, profile::today());
   if (opened.end) return 0;
-  // A run that keeps no data is not the profile's browser: later starts must not reach it.
-  if (opened.ephemeral) instance.reset();
   html::configureWebContext(html::WebContextOptions{.ephemeral = opened.ephemeral});
   // The registry and the shell live as long as main, and so beyond every window.
   const auto registry = registry::Registry::live();

@@ -88,6 +88,22 @@ TEST_F(ProfileStartTest, TheProfileIsLockedForTheRunAndADamagedCookieDatabaseIsR
   }
 }
 
+// The lock is tried before the program claims the profile's name on the bus, with no display yet:
+// that step asks nothing, and only a run that has the profile counts as keeping it.
+TEST_F(ProfileStartTest, TakingTheLockAsksNothingAndOnlyTheRunThatHoldsItKeepsTheProfile) {
+  const ProfileStart holder = ProfileStart::lockProfile(folders, false);
+  EXPECT_TRUE(holder.keepsProfile());
+  ProfileStart second = ProfileStart::lockProfile(folders, false);
+  EXPECT_TRUE(second.inUse);
+  EXPECT_FALSE(second.keepsProfile());
+  EXPECT_FALSE(ProfileStart::lockProfile(folders, true).keepsProfile());
+  EXPECT_TRUE(questions.empty());
+
+  second.finish(h.app, folders, "2026-12-14");
+  EXPECT_EQ(questions, std::vector<std::string>{ProfileStart::profileInUseQuestion(folders.data)});
+  EXPECT_TRUE(second.end);
+}
+
 TEST_F(ProfileStartTest, ASoundDatabaseStaysAndNothingIsSaid) {
   scratch.folder("data/velmora");
   testing::writeSoundDatabase(folders.data + "/cookies.sqlite");
@@ -110,6 +126,7 @@ TEST_F(ProfileStartTest, AFolderThatCannotBeWrittenRunsWithoutSavedDataAndSaysWh
     EXPECT_TRUE(start.ephemeral) << c.blocked;
     EXPECT_FALSE(start.end);
     EXPECT_FALSE(start.lock);
+    EXPECT_FALSE(start.keepsProfile());
     ASSERT_EQ(start.notices.size(), 1u) << c.blocked;
     EXPECT_EQ(start.notices[0].find(folders.data) != std::string::npos, c.data) << start.notices[0];
     EXPECT_EQ(start.notices[0].find(folders.cache) != std::string::npos, c.cache) << start.notices[0];

@@ -1,12 +1,15 @@
 """One running browser per profile, under a session bus of the test's own (dbus-run-session): a
 later start of the same profile hands its address to the running browser and ends at once with 0,
 without a window of its own; without an address it brings the running window to the front; during
-the first's splash the address waits for the hand-over. Private runs are never shared, and a start
-of another profile is a browser of its own. Real: the program, GTK, WebKitGTK, the X server, the
-session bus, a server on 127.0.0.1."""
+the first's splash the address waits for the hand-over. A running browser that does not answer (here
+a stopped one) makes a later start end with a failure and a message instead of success or a wait
+without end. A start that finds the profile held by a browser off the bus asks what to do, and a
+start that comes meanwhile keeps its address and asks as well. Private runs are never shared, and a start of another profile is a browser of its own.
+Real: the program, GTK, WebKitGTK, the X server, the session bus, a server on 127.0.0.1."""
 
 import hashlib
 import os
+import signal
 import subprocess
 
 import driver
@@ -25,6 +28,16 @@ def later_start(binary, home, args=()):
     if code != 0:
         raise driver.Failure(f"the later start ended with {code}:\n{later.log()}")
     return later
+
+
+# A bus address that leads nowhere: a browser started with it runs the profile without being on the bus.
+NO_BUS = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/bus"}
+
+
+def answer(box, keys):
+    driver.xdotool("windowfocus", "--sync", box.wid, check=False)
+    driver.key(keys)
+    driver.wait_for("the message box to close", lambda: not box.visible())
 
 
 def focused():
@@ -131,12 +144,68 @@ def test_private_and_other_profiles(binary, host):
         home.cleanup()
 
 
+def test_browser_that_does_not_answer(binary, host):
+    home = driver.Home()
+    first = driver.Browser(binary, home=home)
+    later = None
+    try:
+        first.wait_window("Velmora")
+        # Stopped, the running browser keeps its name on the bus and its profile, and answers nothing.
+        os.kill(first.proc.pid, signal.SIGSTOP)
+        later = driver.Browser(binary, home=home, args=[f"{host}/b.html"])
+        # The later start must end by itself, however long it takes; a window of its own (the question
+        # about a profile in use) would mean it gave the hand-over up without saying so.
+        driver.wait_for("the later start to end or to show a window", lambda: not later.running() or later.windows())
+        if later.running():
+            raise driver.Failure(f"the later start showed {[w.name() for w in later.windows()]} instead of ending")
+        said = later.log()
+        if later.proc.returncode == 0:
+            raise driver.Failure(f"the later start reported success although nobody took the address:\n{said}")
+        if "did not take the address: it did not answer" not in said:
+            raise driver.Failure(f"the later start did not say what failed:\n{said}")
+    finally:
+        os.kill(first.proc.pid, signal.SIGCONT)
+        first.close()
+        if later:
+            later.close()
+        home.cleanup()
+
+
+def test_start_during_the_question_about_the_profile(binary, host):
+    home = driver.Home()
+    holder = driver.Browser(binary, home=home, extra_env=NO_BUS)
+    asking = later = None
+    try:
+        holder.wait_window("Velmora")
+        # The profile is held, and nobody on the bus answers for it: this start asks what to do.
+        asking = driver.Browser(binary, home=home)
+        question = driver.wait_for("the question of the second start", lambda: next(iter(asking.windows()), None))
+        # A start meanwhile must not hand its address to the asking program, which has not opened the
+        # profile and may end or run without it: it asks as well, and keeps its address.
+        later = driver.Browser(binary, home=home, args=[f"{host}/c.html"])
+        driver.wait_for("the third start to ask or to end", lambda: not later.running() or later.windows())
+        if not later.running():
+            raise driver.Failure(f"the third start ended with {later.proc.returncode} while the second one asked, "
+                                 "and its address went with the second one")
+        answer(later.windows()[0], "alt+o")  # without saved data
+        later.wait_window("Velmora  -  C")
+        answer(question, "Return")  # end
+        asking.wait_clean_exit()
+    finally:
+        for b in (holder, asking, later):
+            if b:
+                b.close()
+        home.cleanup()
+
+
 def test(binary):
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         raise driver.Failure("this test runs under a session bus of its own (dbus-run-session)")
     with driver.http_server(PAGES) as host:
         test_address_and_front(binary, host)
         test_during_splash(binary, host)
+        test_browser_that_does_not_answer(binary, host)
+        test_start_during_the_question_about_the_profile(binary, host)
         test_private_and_other_profiles(binary, host)
 
 

@@ -1,0 +1,33 @@
+#include "app/MainWindow.h"
+
+#include <utility>
+
+#include "app/Shortcuts.h"
+
+namespace velmora::app {
+
+MainWindow::MainWindow(forms::Application& app, const Services& services, mainwindow::MainWindowLinks& links,
+                       std::function<void(const mail::MailtoLink&)> writeMail)
+    : Velmora(app, services, links),
+      downloadFeedback_(app, windowCaption),
+      pageQuestions_(app),
+      externalLinks_(app, services.shell, std::move(writeMail)),
+      rememberedAddresses_(*this, services.history) {
+  html::HtmlView& view = *WebBrowser1;
+  view.onDownload = [this](const html::DownloadReport& report) { downloadFeedback_.report(report); };
+  // A page whose process has ended is not shown: the skin shows, as for any page that could not be.
+  view.onPageProcessGone = [&view] { view.setVisible(false); };
+  view.onPrintFailed = [&app](const std::string& reason) {
+    app.MsgBox("Die Seite konnte nicht gedruckt werden: " + reason);
+  };
+  pageQuestions_.answerFor(view);
+  view.onLinkForOtherProgram = [this](const std::string& address) { externalLinks_.follow(address); };
+  // The page is remembered before the window's own handler runs, so that its failure loses no visit.
+  view.onDocumentComplete = [this] {
+    rememberedAddresses_.pageCompleted();
+    WebBrowser1_DocumentComplete();
+  };
+  Shortcuts::attach(*this);
+}
+
+}  // namespace velmora::app
