@@ -41,6 +41,8 @@ class SuggestionList {
   void showFont();
 
   bool shown() const;
+  // The rows as they are shown.
+  Gtk::ListBox& rows() const { return *list_; }
 
   // What a list shows at most: the best of the suggestions, without a scroll bar.
   static constexpr std::size_t kMaxRows = 8;
