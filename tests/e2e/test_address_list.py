@@ -44,11 +44,15 @@ def row_names(host):
     return [f"{title}, http://{host}{path}" for title, path, _ in REMEMBERED]
 
 
-def click_at_middle(acc):
+def point_at(acc):
     x, y, w, h = extents(acc)
     where = (x + w // 4, y + h // 2)
     driver.xdotool("mousemove", *where)
     driver.wait_for(f"the pointer on {acc.name!r}", lambda: driver.pointer() == where)
+
+
+def click_at_middle(acc):
+    point_at(acc)
     driver.xdotool("click", 1)
 
 
@@ -174,7 +178,8 @@ def check_one_row_high(browser, screen, main, host):
 
 def check_choosing(browser, screen, main, host):
     """Down, Down, Up and Enter choose the first row; Down, Down and Enter the second; a click the
-    third. Each loads its page and leaves its address in the box."""
+    third; Down and Enter the first again after typing with the pointer on the list. Each loads its
+    page and leaves its address in the box."""
     caption = lambda title: "Velmora  -  " + title
 
     def loaded(index):
@@ -198,6 +203,20 @@ def check_choosing(browser, screen, main, host):
     _, rows = wait_for_rows(screen, row_names(host))
     click_at_middle(rows[2])
     loaded(2)
+
+    # With the pointer resting on the list (without a window manager the keyboard follows it
+    # there), typing goes on into the box and Down and Enter still choose from the list.
+    type_into_box(screen, main, "zeb")
+    _, rows = wait_for_rows(screen, row_names(host))
+    point_at(rows[2])
+    driver.wait_for("the row under the pointer selected", lambda: has(rows[2], pyatspi.STATE_SELECTED))
+    driver.type_text("ra")
+    box = screen.named(screen.window(caption(REMEMBERED[2][0])), "text", "Adresse")
+    driver.wait_for("the typing in the box", lambda: box.queryText().getText(0, -1) == "zebra")
+    driver.key("Down")
+    driver.wait_for("the first row selected", lambda: has(rows[0], pyatspi.STATE_SELECTED))
+    driver.key("Return")
+    loaded(0)
 
 
 def test(binary):
