@@ -105,24 +105,32 @@ def contrast(a, b):
     return (hi + 0.05) / (lo + 0.05)
 
 
-def row_pixels(x, y, w, h):
+def screen_pixels(x, y, w, h):
     raw = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"],
                          capture_output=True, check=True).stdout
     return [tuple(raw[i:i + 3]) for i in range(0, len(raw) - 2, 3)]
 
 
-def row_contrast(row):
-    """The contrast of a row's text against what is drawn behind it, from a screenshot once the row
-    is drawn (two looks in a row see the same pixels, and not one colour alone): the colour most of
-    the row shows is its background, and the pixel that stands out from it most is its text
+def labels(row):
+    """The texts a row shows, as the accessibility bus has them."""
+    found = []
+    for child in children(row):
+        found += [child] if child.getRoleName() == "label" else labels(child)
+    return found
+
+
+def drawn_contrast(text):
+    """The contrast of a text against what is drawn behind it, from a screenshot once it is drawn
+    (two looks in a row see the same pixels, and not one colour alone): the colour most of its
+    place shows is its background, and the pixel that stands out from it most is its text
     (anti-aliasing only lowers the figure)."""
     last = [None]
 
     def steady():
-        now = row_pixels(*extents(row))
+        now = screen_pixels(*extents(text))
         seen, last[0] = last[0], now
         return now if now == seen and len(set(now)) > 1 else None
-    pixels = driver.wait_for(f"the row {row.name!r} drawn", steady)
+    pixels = driver.wait_for(f"{text.name!r} drawn", steady)
     counts = {}
     for p in pixels:
         counts[p] = counts.get(p, 0) + 1
@@ -154,9 +162,15 @@ def check_readable_on_each_skin(browser, screen, main, host):
         # The first row both as it is offered and as Down selects it.
         for state in ("offered", "selected"):
             for i, row in enumerate(rows):
-                measured = row_contrast(row)
-                if measured < MIN_CONTRAST:
-                    raise driver.Failure(f"on skin {skin}, row {i + 1} ({state}) reads at {measured:.2f}:1")
+                # The address and the title, each against what is drawn behind it.
+                texts = labels(row)
+                if [t.name for t in texts] != row.name.split(", ")[::-1]:
+                    raise driver.Failure(f"row {i + 1} shows {[t.name for t in texts]}")
+                for text in texts:
+                    measured = drawn_contrast(text)
+                    if measured < MIN_CONTRAST:
+                        raise driver.Failure(f"on skin {skin}, {text.name!r} in row {i + 1} ({state}) reads at "
+                                             f"{measured:.2f}:1")
             if state == "offered":
                 driver.key("Down")
                 driver.wait_for("the first row selected", lambda: has(rows[0], pyatspi.STATE_SELECTED))
