@@ -34,8 +34,7 @@ def others(browser, main):
 
 
 def type_into_box(main, text):
-    # Without a window manager the keyboard follows the pointer unless a window is given it: the
-    # list's pointer grab would take it from the box.
+    # Without a window manager the keyboard follows the pointer unless a window is given it.
     driver.xdotool("windowfocus", "--sync", main.wid, check=False)
     main.click(*driver.ADDRESS_BOX)
     driver.key("ctrl+a")

@@ -337,10 +337,22 @@ int shiftStateOf(guint state) {
 bool FormWindow::onKeyPress(GdkEventKey* event) {
   if (destroyed_) return false;
   const Key key = keyOf(event->keyval);
+  if (keyTaker_ && keyTaker_(event)) return true;
   if (key == Key::Unknown) return false;
   // Runs before the focused widget sees the key (the HTML view included): the form's shortcuts and
   // its default and cancel buttons come first, and what the form leaves goes on to the widget.
   return form_.keyPressed(key, shiftStateOf(event->state));
+}
+
+void FormWindow::takeKeysFirst(const void* owner, KeyTaker taker) {
+  keyTakerOwner_ = owner;
+  keyTaker_ = std::move(taker);
+}
+
+void FormWindow::stopTakingKeys(const void* owner) {
+  if (keyTakerOwner_ != owner) return;
+  keyTakerOwner_ = nullptr;
+  keyTaker_ = nullptr;
 }
 
 void FormWindow::onSetFocus(Gtk::Widget* widget) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -56,6 +57,13 @@ class FormWindow : public forms::FormPeer {
   // The widget that shows a control (the placed one), or null for a windowless control.
   Gtk::Widget* widgetOf(const forms::Control& control) const;
 
+  // While a control's popup is open (a text box's list), it sees the window's keys before the form
+  // does: Enter on a row of the list chooses the row instead of clicking the default button. A key
+  // it leaves (returns false for) goes on as before. The owner's call replaces its earlier one.
+  using KeyTaker = std::function<bool(GdkEventKey* event)>;
+  void takeKeysFirst(const void* owner, KeyTaker taker);
+  void stopTakingKeys(const void* owner);
+
  private:
   void applyBorderStyle();
   void applyDecorations();
@@ -78,6 +86,8 @@ class FormWindow : public forms::FormPeer {
   std::vector<sigc::connection> connections_;
   GdkWindowState gdkState_ = GdkWindowState(0);
   bool destroyed_ = false;
+  const void* keyTakerOwner_ = nullptr;
+  KeyTaker keyTaker_;
 };
 
 }  // namespace velmora::gtk

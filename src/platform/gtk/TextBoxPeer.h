@@ -22,6 +22,8 @@ class TextBoxPeer : public WidgetPeer {
 
   Gtk::Entry* entry() const { return entry_; }
   Gtk::TextView* textView() const { return view_; }
+  // The list of suggestions while the box offers any.
+  SuggestionList* suggestions() const { return suggestions_.get(); }
 
  protected:
   void syncOwn(forms::Property what) override;
