@@ -78,6 +78,7 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   std::string pageTitle() override;
   std::string pageLocation() override;
   bool viewShown() override;
+  bool pageEncrypted() override;
   // BackgroundChooser
   void showBackground(int n) override;
 
