@@ -2,8 +2,9 @@
 // page, for a host that speaks only plain HTTP, typed as a host name (tried over https:// first, then
 // over http://) and typed with http:// (loaded at once). Two kinds of such hosts: one where nothing
 // listens on the TLS port (the connection is refused), and one whose TLS port takes the connection
-// and closes it without a word of TLS. Each round uses a new window, warmed up with one page, so
-// that the host is not yet remembered as plain-only; the two ways take turns going first.
+// and closes it without a word of TLS. Each round uses a new window, so that the host is not yet
+// remembered as plain-only, and each load starts from a local page of another title; the two ways
+// take turns going first.
 //
 // Run it under tests/support/local_names.py --name plain.example.org: the name is this machine and
 // the ports 80 and 443 are the benchmark's own.
@@ -19,63 +20,14 @@
 
 #include <gtkmm/main.h>
 
-#include "app/VelmoraApp.h"
+#include "common/MainWindowOnWebKit.h"
 #include "common/Median.h"
-#include "platform/forms/Application.h"
-#include "platform/gtk/GlibEventLoop.h"
-#include "platform/gtk/GtkToolkit.h"
 #include "platform/html/LocalHttpServer.h"
 #include "platform/html/webkit/WebContext.h"
-#include "platform/html/webkit/WebKitHtmlView.h"
-#include "platform/registry/MemoryStore.h"
-#include "platform/shell/RecordingShell.h"
-#include "platform/sound/RecordingSoundPlayer.h"
-#include "support/RunLoopUntil.h"
 
 namespace {
 
 constexpr int kRounds = 15;
-
-void waitUntil(const std::function<bool()>& done) {
-  if (!velmora::testing::runLoopUntil(done, 60)) {
-    std::fprintf(stderr, "gave up waiting for a page\n");
-    std::exit(1);
-  }
-}
-
-// The main window on the real toolkit and view.
-class Window {
- public:
-  Window() {
-    services_.makeHtmlView = [](velmora::forms::Form& form, const std::string& name) {
-      return std::make_unique<velmora::html::WebKitHtmlView>(form, name);
-    };
-    services_.makeSoundPlayer = [](velmora::forms::Form&, const std::string&) {
-      return std::make_unique<velmora::sound::RecordingSoundPlayer>();
-    };
-    windows_.velmora->setVisible(true);
-  }
-  ~Window() { windows_.velmora.unload(); }
-  // Microseconds from Enter to the caption with the title.
-  double load(const std::string& typed, const std::string& title) {
-    auto& w = *windows_.velmora;
-    w.Text1.userEdited(typed);
-    const std::string caption = std::string(velmora::mainwindow::kCaptionPrefix) + title;
-    const gint64 start = g_get_monotonic_time();
-    w.keyPressed(velmora::forms::Key::Enter);
-    waitUntil([&] { return w.Caption() == caption; });
-    return static_cast<double>(g_get_monotonic_time() - start);
-  }
-
- private:
-  velmora::gtk::GlibEventLoop loop_;
-  velmora::gtk::GtkToolkit toolkit_;
-  velmora::forms::Application app_{loop_, &toolkit_};
-  velmora::registry::Registry registry_{std::make_shared<velmora::registry::MemoryStore>()};
-  velmora::shell::RecordingShell shell_;
-  velmora::Services services_{registry_, shell_};
-  velmora::app::VelmoraApp windows_{app_, services_};
-};
 
 // Takes connections on the TLS port and closes each at once.
 class ClosingTlsPort {
@@ -109,10 +61,14 @@ struct Figures {
 
 void measure(velmora::testing::LocalHttpServer& warm, Figures& figures) {
   for (int round = 0; round < kRounds; ++round) {
-    Window window;
-    window.load(warm.url("/warm"), "Warm");
-    const auto host = [&] { figures.typedHost.push_back(window.load("plain.example.org/page", "Seite")); };
-    const auto http = [&] { figures.typedHttp.push_back(window.load("http://plain.example.org/page", "Seite")); };
+    velmora::bench::MainWindowOnWebKit window;
+    // Each measured load starts from a page of another title, so that the caption changes.
+    const auto timed = [&](const std::string& typed) {
+      window.load(warm.url("/warm"), "Warm");
+      return static_cast<double>(window.load(typed, "Seite"));
+    };
+    const auto host = [&] { figures.typedHost.push_back(timed("plain.example.org/page")); };
+    const auto http = [&] { figures.typedHttp.push_back(timed("http://plain.example.org/page")); };
     if (round % 2) {
       host();
       http();

@@ -20,6 +20,7 @@
 
 #include <gtkmm/main.h>
 
+#include "common/MainWindowOnWebKit.h"
 #include "common/Median.h"
 #include "app/VelmoraApp.h"
 #include "platform/forms/Application.h"
@@ -56,35 +57,7 @@ GtkWidget* windowAround(GtkWidget* child) {
 }
 
 // The main window on the real toolkit and view: the address typed into its box, then Enter.
-class VelmoraSubject {
- public:
-  VelmoraSubject() {
-    services_.makeHtmlView = [](velmora::forms::Form& form, const std::string& name) {
-      return std::make_unique<velmora::html::WebKitHtmlView>(form, name);
-    };
-    services_.makeSoundPlayer = [](velmora::forms::Form&, const std::string&) { return std::make_unique<velmora::sound::RecordingSoundPlayer>(); };
-    windows_.velmora->setVisible(true);
-  }
-  ~VelmoraSubject() { windows_.velmora.unload(); }
-  Clock load(const std::string& url, const std::string& title) {
-    auto& w = *windows_.velmora;
-    w.Text1.userEdited(url);
-    const std::string caption = std::string(velmora::mainwindow::kCaptionPrefix) + title;
-    const Clock start = g_get_monotonic_time();
-    w.keyPressed(velmora::forms::Key::Enter);
-    waitUntil([&] { return w.Caption() == caption; });
-    return g_get_monotonic_time() - start;
-  }
-
- private:
-  velmora::gtk::GlibEventLoop loop_;
-  velmora::gtk::GtkToolkit toolkit_;
-  velmora::forms::Application app_{loop_, &toolkit_};
-  velmora::registry::Registry registry_{std::make_shared<velmora::registry::MemoryStore>()};
-  velmora::shell::RecordingShell shell_;
-  velmora::Services services_{registry_, shell_};
-  velmora::app::VelmoraApp windows_{app_, services_};
-};
+using VelmoraSubject = velmora::bench::MainWindowOnWebKit;
 
 // A plain WebKitWebView: done when the load has finished and the title has arrived.
 class BareSubject {
