@@ -7,6 +7,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <cstdlib>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "platform/html/Addresses.h"
 #include "platform/html/LocalHttpServer.h"
 #include "platform/html/SeenEvent.h"
+#include "platform/html/webkit/HttpsFirst.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "support/RunLoopUntil.h"
 
@@ -196,6 +198,40 @@ TEST_F(TypedAddressViewTest, ACertificateProblemIsAskedAboutAndNeverFallsBack) {
   EXPECT_EQ(seen, shown(kCancelledPageUri, kCancelledPageTitle));
   EXPECT_EQ(certificateQuestions, 1);
   EXPECT_EQ(plain.hits("/"), 0);
+}
+
+// Which failures of the https:// try mean that no TLS connection could be made, as WebKit reports them.
+TEST(HttpsFirstFailures, OnlyAFailureToMakeATlsConnectionFallsBack) {
+  struct Row {
+    GQuark domain;
+    int code;
+    bool fallsBack;
+  };
+  const Row rows[] = {
+      {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, true},
+      {G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, true},  // a reset
+      {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, true},
+      {G_TLS_ERROR, G_TLS_ERROR_NOT_TLS, true},
+      {G_TLS_ERROR, G_TLS_ERROR_MISC, true},  // plain HTTP spoken on the TLS port
+      {G_TLS_ERROR, G_TLS_ERROR_EOF, true},
+      {G_TLS_ERROR, G_TLS_ERROR_HANDSHAKE, true},
+      // TLS was spoken, or could never be: http:// is no way out.
+      {G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, false},
+      {G_TLS_ERROR, G_TLS_ERROR_CERTIFICATE_REQUIRED, false},
+      {G_TLS_ERROR, G_TLS_ERROR_UNAVAILABLE, false},
+      // The name does not resolve, the network cannot be reached, or the user stopped the load.
+      {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, false},
+      {G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE, false},
+      {G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE, false},
+      {G_IO_ERROR, G_IO_ERROR_CANCELLED, false},
+      {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, false},
+  };
+  for (const auto& row : rows) {
+    GError* error = g_error_new_literal(row.domain, row.code, "x");
+    SCOPED_TRACE(std::string(g_quark_to_string(row.domain)) + " " + std::to_string(row.code));
+    EXPECT_EQ(HttpsFirst::noTlsConnection(error), row.fallsBack);
+    g_error_free(error);
+  }
 }
 
 }  // namespace
