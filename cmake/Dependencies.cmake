@@ -20,3 +20,5 @@ velmora_dependency(LIBSECRET libsecret-1)
 # For tests and benchmarks that drive or watch the X server.
 velmora_dependency(X11 x11)
 velmora_dependency(XTST xtst x11)
+# Whether a typed word is a host name: the public suffix list that Debian keeps current.
+velmora_dependency(PSL libpsl)

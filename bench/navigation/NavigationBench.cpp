@@ -29,6 +29,7 @@
 
 #include <gtkmm/main.h>
 
+#include "common/MainWindowOnWebKit.h"
 #include "common/Median.h"
 #include "app/VelmoraApp.h"
 #include "platform/forms/Application.h"
@@ -88,51 +89,29 @@ enum class History { None, OnTheLoop, Worker };
 // The main window on the real toolkit and view: the address typed into its box, then Enter.
 class VelmoraSubject {
  public:
-  VelmoraSubject(History history, HistoryFolders& folders) {
-    services_.makeHtmlView = [](velmora::forms::Form& form, const std::string& name) {
-      return std::make_unique<velmora::html::WebKitHtmlView>(form, name);
-    };
-    services_.makeSoundPlayer = [](velmora::forms::Form&, const std::string&) { return std::make_unique<velmora::sound::RecordingSoundPlayer>(); };
-    if (history == History::Worker) {
-      service_ = std::make_unique<velmora::profile::HistoryService>(loop_, folders.freshCopy().string(), "2026-12-14");
-      services_.history = service_.get();
-    }
-    windows_.velmora->setVisible(true);
+  VelmoraSubject(History history, HistoryFolders& folders)
+      : window_(history == History::Worker ? velmora::bench::MainWindowOnWebKit::MakeHistory(
+                                                 [&folders](velmora::forms::EventLoop& loop) {
+                                                   return std::make_unique<velmora::profile::HistoryService>(
+                                                       loop, folders.freshCopy().string(), "2026-12-14");
+                                                 })
+                                           : velmora::bench::MainWindowOnWebKit::MakeHistory()) {
     if (history == History::OnTheLoop) {
       const fs::path folder = folders.freshCopy();
       velmora::profile::moveDamagedDatabasesAside(folder.string(), {velmora::profile::kHistoryDatabase}, "2026-12-14");
       direct_ = velmora::profile::AddressHistory::open((folder / velmora::profile::kHistoryDatabase).string());
-      velmora::html::HtmlView& view = *windows_.velmora->WebBrowser1;
+      velmora::html::HtmlView& view = *window_.window().WebBrowser1;
       view.onDocumentComplete = [&view, history = direct_.get(), windowsOwn = std::move(view.onDocumentComplete)] {
         history->remember(view.LocationURL(), view.LocationName());
         if (windowsOwn) windowsOwn();
       };
     }
   }
-  ~VelmoraSubject() {
-    windows_.velmora.unload();
-    if (service_) service_->close();
-  }
-  Clock load(const std::string& url, const std::string& title) {
-    auto& w = *windows_.velmora;
-    w.Text1.userEdited(url);
-    const std::string caption = std::string(velmora::mainwindow::kCaptionPrefix) + title;
-    const Clock start = g_get_monotonic_time();
-    w.keyPressed(velmora::forms::Key::Enter);
-    waitUntil([&] { return w.Caption() == caption; });
-    return g_get_monotonic_time() - start;
-  }
+  Clock load(const std::string& url, const std::string& title) { return window_.load(url, title); }
 
  private:
-  velmora::gtk::GlibEventLoop loop_;
-  velmora::gtk::GtkToolkit toolkit_;
-  velmora::forms::Application app_{loop_, &toolkit_};
-  velmora::registry::Registry registry_{std::make_shared<velmora::registry::MemoryStore>()};
-  velmora::shell::RecordingShell shell_;
-  velmora::Services services_{registry_, shell_};
-  std::unique_ptr<velmora::profile::HistoryService> service_;
   std::unique_ptr<velmora::profile::AddressHistory> direct_;
-  velmora::app::VelmoraApp windows_{app_, services_};
+  velmora::bench::MainWindowOnWebKit window_;
 };
 
 // A plain WebKitWebView: done when the load has finished and the title has arrived.

@@ -87,6 +87,7 @@ std::string VelmoraApp::enteredAddress() { return velmora->Text1.Text(); }
 std::string VelmoraApp::pageTitle() { return velmora->WebBrowser1->LocationName(); }
 std::string VelmoraApp::pageLocation() { return velmora->WebBrowser1->LocationURL(); }
 bool VelmoraApp::viewShown() { return velmora->WebBrowser1->Visible(); }
+bool VelmoraApp::pageEncrypted() { return velmora->WebBrowser1->Encrypted(); }
 
 void VelmoraApp::showBackground(int n) { velmora->showBackground(n); }
 

@@ -76,6 +76,7 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   std::string pageTitle() override;
   std::string pageLocation() override;
   bool viewShown() override;
+  bool pageEncrypted() override;
   // BackgroundChooser
   void showBackground(int n) override;
 

@@ -92,6 +92,7 @@ void Velmora::initialiseControls() {
 
   WebBrowser1->Move(0, 990, 8415, 6975);
   WebBrowser1->setVisible(false);
+  WebBrowser1->setSearchSite(kSearchSite);
 
   Text1.Move(150, 615, 3495, 315);
   Text1.setText("<+-TargetURL-+>");

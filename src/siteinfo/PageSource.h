@@ -13,6 +13,8 @@ class PageSource {
   virtual std::string pageTitle() = 0;
   virtual std::string pageLocation() = 0;
   virtual bool viewShown() = 0;
+  // Whether the page came over an encrypted connection.
+  virtual bool pageEncrypted() = 0;
 };
 
 }  // namespace velmora::siteinfo

@@ -7,6 +7,7 @@ using namespace forms;
 namespace {
 using colors::kBlue;
 using colors::kGreen;
+constexpr Twips kConnectionLineHeight = 300;
 }  // namespace
 
 info::info(Application& app, PageSource& page)
@@ -20,10 +21,12 @@ info::info(Application& app, PageSource& page)
       Text3(*this, "Text3"),
       Command2(*this, "Command2"),
       Command1(*this, "Command1"),
+      connectionLine(*this, "connectionLine"),
       page_(page) {
   setCaption("Site information");
   setBorderStyle(BorderStyle::FixedDialog);
-  setClientSize(5535, 3870);
+  // The window's own area, and a line below it for how the page came.
+  setClientSize(5535, 3870 + kConnectionLineHeight);
   setCentredAtFirstShow(true);
   setBackColor(colors::kBlack);
   setPicture("dark-pattern");
@@ -69,6 +72,11 @@ info::info(Application& app, PageSource& page)
     b->setGraphical(true);
     b->setBackColor(kGreen);
   }
+  connectionLine.Move(240, 3870, 5055, 225);
+  connectionLine.setCaption("");
+  connectionLine.setTransparent(true);
+  connectionLine.setForeColor(kGreen);
+
   int tab = 0;
   for (Control* c : std::initializer_list<Control*>{&Command1, &Text1, &Text2, &Text3, &Command2}) c->setTabIndex(tab++);
   Command2.onClick = [this] { Command2_Click(); };
@@ -94,12 +102,17 @@ void info::fillLocation() {
   if (Text3.Text().empty()) Text3.setText(kNoLocationMarker);
 }
 
+void info::fillConnection() {
+  connectionLine.setCaption(page_.pageLocation().empty() ? "" : page_.pageEncrypted() ? kEncryptedLine : kNotEncryptedLine);
+}
+
 void info::Form_Load() {
   fillTitle();
   fillEnteredAddress();
   markInitialAddress();
   fillLocation();
   if (!page_.viewShown()) Text3.setText(kNoLocationMarker);
+  fillConnection();
   // The close button has the focus when the window opens.
   Command1.SetFocus();
 }
@@ -111,6 +124,7 @@ void info::Command2_Click() {
   fillEnteredAddress();
   fillLocation();
   markInitialAddress();
+  fillConnection();
 }
 
 void info::Command1_Click() { Hide(); }

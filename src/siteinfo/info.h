@@ -15,6 +15,9 @@ inline constexpr const char* kNoUrlMarker = "<+- there is no URL specified -+>";
 inline constexpr const char* kNoLocationMarker = "<+- failed to retrieve location URL -+>";
 // The main window's address box before anything was typed or visited; counts as no address.
 inline constexpr const char* kInitialAddress = "<+-TargetURL-+>";
+// How the page came: the line below the window's own controls.
+inline constexpr const char* kEncryptedLine = "Connection: encrypted";
+inline constexpr const char* kNotEncryptedLine = "Connection: not encrypted";
 
 // The site information window: the page's title, the address typed into the main window and the
 // location the view shows. It reads the main window and writes nothing back.
@@ -31,6 +34,8 @@ class info : public forms::Form {
   forms::TextBox Text3;
   forms::CommandButton Command2;
   forms::CommandButton Command1;
+  // Beyond the window's own controls, below them: whether the page came encrypted.
+  forms::Label connectionLine;
 
   void Form_Load() override;
   void Command2_Click();  // Refresh
@@ -41,6 +46,7 @@ class info : public forms::Form {
   void fillEnteredAddress();
   void markInitialAddress();
   void fillLocation();
+  void fillConnection();
   PageSource& page_;
 };
 

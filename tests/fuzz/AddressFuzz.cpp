@@ -2,8 +2,10 @@
 // file system it asks whether a typed path exists (only asked, never written). Input: the typed text.
 //
 // Invariants: only an empty text and a typed script ("javascript:" as a URL parser reads it) fail,
-// with the runtime's error; a text with a scheme comes back as it is; anything else becomes a file:// URI made only of URI-safe characters, or gets http:// in
-// front of the text as typed.
+// with the runtime's error; a text with a scheme comes back as it is; anything else becomes a
+// file:// URI made only of URI-safe characters, gets http:// in front of the text as typed, gets
+// https:// in front with the http:// form to fall back to, or becomes a search on the search site
+// whose query is made only of URI-safe characters.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,20 +37,31 @@ bool readAsScript(const std::string& typed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string typed(reinterpret_cast<const char*>(data), size);
-  std::string uri;
+  velmora::html::TypedAddress read;
   try {
-    uri = velmora::html::resolveAddress(typed);
+    read = velmora::html::readTypedAddress(typed, "search.example");
   } catch (const velmora::basic::RuntimeError&) {
     FUZZ_CHECK(typed.empty() || readAsScript(typed), "only an empty address or a script fails");
     return 0;
   }
   FUZZ_CHECK(!typed.empty(), "an empty address fails");
   FUZZ_CHECK(!readAsScript(typed), "a typed script fails");
+  const std::string& uri = read.uri;
+  if (read.search) {
+    const std::string start = "https://search.example/?q=";
+    FUZZ_CHECK(uri.rfind(start, 0) == 0 && read.plainUri.empty(), "a search goes to the search site");
+    for (char c : uri.substr(start.size())) FUZZ_CHECK(uriSafe(c), "a search's query is percent-encoded");
+    return 0;
+  }
   if (uri == typed) return 0;  // it had a scheme
   if (uri.rfind("file://", 0) == 0) {
     for (char c : uri.substr(7)) FUZZ_CHECK(uriSafe(c), "a file URI is percent-encoded");
     return 0;
   }
-  FUZZ_CHECK(uri == "http://" + typed, "anything else gets http:// in front");
+  if (!read.plainUri.empty()) {
+    FUZZ_CHECK(uri == "https://" + typed && read.plainUri == "http://" + typed, "a host is tried over https:// first");
+    return 0;
+  }
+  FUZZ_CHECK(uri == "http://" + typed, "any other address gets http:// in front");
   return 0;
 }

@@ -87,6 +87,22 @@ TEST_F(SiteInfo, CloseOnlyHidesAndTheInfoButtonThenRenewsOnlyTheTitleBox) {
   expectBoxes("Two", "two.test", "http://two.test");
 }
 
+TEST_F(SiteInfo, ALineBelowTheWindowsOwnControlsSaysWhetherThePageCameEncrypted) {
+  window().Show();
+  EXPECT_EQ(window().connectionLine.Caption(), "");  // no page yet
+  EXPECT_EQ(window().Command2.Top(), 3360);
+  EXPECT_GE(window().connectionLine.Top(), 3870);
+  EXPECT_GE(window().ScaleHeight(), window().connectionLine.Top() + window().connectionLine.Height());
+
+  load("https://secure.test/", "Sicher");
+  EXPECT_EQ(window().connectionLine.Caption(), "");  // nothing follows by itself
+  window().Command2.userPushed();
+  EXPECT_EQ(window().connectionLine.Caption(), kEncryptedLine);
+  load("plain.test", "Klar");
+  window().Command2.userPushed();
+  EXPECT_EQ(window().connectionLine.Caption(), kNotEncryptedLine);
+}
+
 TEST_F(SiteInfo, RefreshTestsTheInitialAddressLastAndTheCloseButtonHasTheFocus) {
   window().Show();
   EXPECT_EQ(window().ActiveControl(), &window().Command1);

@@ -39,6 +39,9 @@ class HtmlView : public forms::ForeignControl {
   HtmlView(forms::Form& form, std::string name) : forms::ForeignControl(form, std::move(name)) {}
 
   virtual void Navigate(const std::string& address) = 0;
+  // The host name of the site that Navigate sends typed words to.
+  void setSearchSite(std::string host) { searchSite_ = std::move(host); }
+  const std::string& searchSite() const { return searchSite_; }
   virtual void GoBack() = 0;
   virtual void GoForward() = 0;
   virtual void GoHome() = 0;
@@ -50,6 +53,8 @@ class HtmlView : public forms::ForeignControl {
   // Address of the current page; empty when there is none.
   virtual std::string LocationURL() const = 0;
   virtual bool Busy() const = 0;
+  // Whether the current page came over an encrypted connection (TLS).
+  virtual bool Encrypted() const = 0;
 
   // The page's zoom factor, 1 for 100 %. Zooming in and out moves through the steps that common
   // browsers use, from 25 % to 500 %; it stays at either end.
@@ -128,6 +133,7 @@ class HtmlView : public forms::ForeignControl {
  private:
   void zoomTo(double factor);
   double zoom_ = 1.0;
+  std::string searchSite_;
 
   enum class FindStep { Start, Next, Previous };
   std::string findText_;

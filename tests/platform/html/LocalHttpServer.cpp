@@ -38,11 +38,11 @@ const char* reasonPhrase(int status) {
 
 }  // namespace
 
-LocalHttpServer::LocalHttpServer() : state_(std::make_shared<State>()) {
+LocalHttpServer::LocalHttpServer(std::uint16_t port) : state_(std::make_shared<State>()) {
   // Stalled connections each hold a worker, so allow plenty of them.
   service_ = g_threaded_socket_service_new(32);
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
+  GSocketAddress* address = g_inet_socket_address_new(loopback, port);
   GSocketAddress* bound = nullptr;
   GError* error = nullptr;
   const bool ok = g_socket_listener_add_address(G_SOCKET_LISTENER(service_), address, G_SOCKET_TYPE_STREAM,
@@ -64,7 +64,8 @@ LocalHttpServer::LocalHttpServer() : state_(std::make_shared<State>()) {
   g_socket_service_start(service_);
 }
 
-LocalHttpServer::LocalHttpServer(const std::string& certificateFile, const std::string& keyFile) : LocalHttpServer() {
+LocalHttpServer::LocalHttpServer(const std::string& certificateFile, const std::string& keyFile, std::uint16_t port)
+    : LocalHttpServer(port) {
   GError* error = nullptr;
   state_->certificate = g_tls_certificate_new_from_files(certificateFile.c_str(), keyFile.c_str(), &error);
   if (!state_->certificate) {

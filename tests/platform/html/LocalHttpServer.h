@@ -57,9 +57,10 @@ class LocalHttpServer {
     }
   };
 
-  LocalHttpServer();
+  // Listens on the port given, or on a free one.
+  explicit LocalHttpServer(std::uint16_t port = 0);
   // A server that speaks HTTPS with the certificate and key in the PEM files.
-  LocalHttpServer(const std::string& certificateFile, const std::string& keyFile);
+  LocalHttpServer(const std::string& certificateFile, const std::string& keyFile, std::uint16_t port = 0);
   ~LocalHttpServer();
   LocalHttpServer(const LocalHttpServer&) = delete;
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;

@@ -29,23 +29,12 @@
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/html/Addresses.h"
 #include "platform/html/LocalHttpServer.h"
+#include "platform/html/SeenEvent.h"
 #include "platform/html/WebProcesses.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 
 namespace velmora::html {
 namespace {
-
-// A page event as the window would see it: which event, and the location and title at that moment.
-struct Seen {
-  std::string event;
-  std::string url;
-  std::string title;
-  bool operator==(const Seen&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Seen& s) {
-  return os << s.event << " [" << s.url << "] \"" << s.title << "\"";
-}
 
 Seen nav(std::string url, std::string title) { return {"NavigateComplete2", std::move(url), std::move(title)}; }
 Seen doc(std::string url, std::string title) { return {"DocumentComplete", std::move(url), std::move(title)}; }
@@ -165,6 +154,10 @@ class WebKitHtmlViewTest : public ::testing::Test {
 
   void SetUp() override {
     view = std::make_unique<WebKitHtmlView>(form, "WebBrowser1");
+    // A search site whose name fails to resolve before any name server would be asked (its first
+    // label is longer than 63 characters): typed words end on the cancelled page, and no look-up
+    // leaves this machine.
+    view->setSearchSite(std::string(64, 's') + ".invalid");
     view->onNavigateComplete2 = [this] { record("NavigateComplete2"); };
     view->onDocumentComplete = [this] { record("DocumentComplete"); };
     view->onPageProcessGone = [this] { record("PageProcessGone"); };
@@ -466,6 +459,7 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, WebKitHtmlViewFailureTest,
     ::testing::Values(
         FailureRow{"UnresolvableHost", [](const RefusedPort&) { return "http://" + kUnresolvableHost + "/"; }},
+        // A typed word goes to the search site, which here cannot be reached.
         FailureRow{"UnresolvableTypedWord", [](const RefusedPort&) { return kUnresolvableHost; }},
         FailureRow{"RefusedPort", [](const RefusedPort& p) { return p.url("/"); }},
         // WebKit does not even try port 1; it reports no failure, only a blank page in its place.

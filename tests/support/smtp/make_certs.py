@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Makes a certificate authority and the servers' certificates for the mail tests, in a folder.
 
-Run as: make_certs.py DIR. Writes DIR/ca.pem (the authority the client is made to trust) and, for
+Run as: make_certs.py DIR [NAME...]. Writes DIR/ca.pem (the authority the client is made to trust) and, for
 each server certificate, DIR/<name>.pem and DIR/<name>.key:
   server         for localhost and 127.0.0.1, signed by the authority, valid for a day
   wronghost      for other.invalid only, signed by the authority
   expired        for localhost and 127.0.0.1, signed by the authority, ended yesterday
   unknownissuer  for localhost and 127.0.0.1, signed by an authority nobody trusts
   selfsigned     for localhost and 127.0.0.1, signed by its own key
+  named          for the NAMEs given, signed by the authority (only when names are given)
 Everything is made fresh, so nothing that expires is ever kept with the sources.
 """
 
@@ -86,6 +87,8 @@ def main():
         "unknownissuer": server(local, other_key, other_cert, NOW - DAY, NOW + DAY),
         "selfsigned": server(local, None, None, NOW - DAY, NOW + DAY, self_signed=True),
     }
+    if len(sys.argv) > 2:
+        made["named"] = server(sys.argv[2:], ca_key, ca_cert, NOW - DAY, NOW + DAY)
     for stem, (key, cert) in made.items():
         write(folder, stem, key, [cert])
 

@@ -22,6 +22,12 @@ constexpr const char* kBlankUri = "about:blank";
 // How long the view waits for a finished page to answer the query for its title.
 constexpr guint kTitleGraceMs = 500;
 
+bool desktopHandles(const std::string& scheme) {
+  GAppInfo* program = g_app_info_get_default_for_uri_scheme(scheme.c_str());
+  if (program) g_object_unref(program);
+  return program != nullptr;
+}
+
 WebKitWebView* newWidget() {
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-javascript", TRUE, "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically",
@@ -123,6 +129,11 @@ WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name)
     : HtmlView(form, std::move(name)),
       widget_(newWidget()),
       cancellable_(g_cancellable_new()),
+      httpsFirst_(view_,
+                  [this](const std::string& plainUri) {
+                    CommandScope scope(*this);
+                    startLoad(plainUri);
+                  }),
       watchdog_(view_, cancellable_, [this] { replaceWebProcess(); }),
       linkMenu_(view_,
                 [this](const std::string& uri) {
@@ -170,8 +181,15 @@ bool WebKitHtmlView::Busy() const {
   return watchdog_.pending() && webkit_web_view_is_loading(view_);
 }
 
+bool WebKitHtmlView::Encrypted() const {
+  GTlsCertificate* certificate = nullptr;
+  GTlsCertificateFlags problems{};
+  return webkit_web_view_get_tls_info(view_, &certificate, &problems) && certificate;
+}
+
 void WebKitHtmlView::Navigate(const std::string& address) {
-  const std::string uri = resolveAddress(address);
+  const TypedAddress typed = readTypedAddress(address, searchSite(), desktopHandles);
+  const std::string uri = httpsFirst_.addressFor(typed);
   // WebKit silently ignores a text it cannot read as UTF-8, and a NUL would cut the address short:
   // either way the view would not load what it was told, so the call fails instead.
   if (uri.find('\0') != std::string::npos || !g_utf8_validate(uri.data(), static_cast<gssize>(uri.size()), nullptr))
@@ -179,6 +197,7 @@ void WebKitHtmlView::Navigate(const std::string& address) {
   if (OtherProgramLinks::isForOtherProgram(uri)) return otherPrograms_.handOn(uri);
   CommandScope scope(*this);
   startLoad(uri);
+  if (uri != typed.plainUri && !typed.plainUri.empty()) httpsFirst_.watch(typed);
 }
 
 void WebKitHtmlView::GoBack() {
@@ -217,6 +236,7 @@ void WebKitHtmlView::Refresh() {
 void WebKitHtmlView::Stop() {
   CommandScope scope(*this);
   // A failure that WebKit reports after this point must not lead to the cancelled page.
+  httpsFirst_.forget();
   ++requestSeq_;
   stopped_ = true;
   watchdog_.standDown();
@@ -235,6 +255,7 @@ void WebKitHtmlView::startLoad(const std::string& uri) {
 }
 
 void WebKitHtmlView::request(std::function<void()> load) {
+  httpsFirst_.forget();
   dialogs_.closeShown();
   ++requestSeq_;
   stopped_ = false;
@@ -271,6 +292,7 @@ void WebKitHtmlView::webProcessGone() {
   lostUri_ = phase_ == Phase::Provisional && !startedUri_.empty() ? startedUri_ : location_;
   if (lostUri_ == kCancelledPageUri) lostUri_.clear();
   dialogs_.forgetShown();
+  httpsFirst_.forget();
   resetLoad();
   ++requestSeq_;
   lostPageLoading_ = true;
@@ -363,7 +385,11 @@ void WebKitHtmlView::loadFinished() {
     if (certificateQuestionFor_ == loadSeq_) return;
     // Only the newest request ends on the cancelled page; the cancelled page itself cannot fail,
     // but if it ever did it must not be retried forever.
-    if (loadSeq_ == requestSeq_ && failedUri_ != kCancelledPageUri) startLoad(kCancelledPageUri);
+    // A typed host that speaks no TLS loads over http:// instead.
+    if (loadSeq_ == requestSeq_ && failedUri_ != kCancelledPageUri) {
+      const std::string plainUri = httpsFirst_.instead();
+      startLoad(plainUri.empty() ? std::string(kCancelledPageUri) : plainUri);
+    }
     return;
   }
   if (phase_ != Phase::Committed) {

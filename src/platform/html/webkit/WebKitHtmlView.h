@@ -12,6 +12,7 @@
 #include "platform/html/webkit/CertificateGate.h"
 #include "platform/html/webkit/DownloadHandOff.h"
 #include "platform/html/webkit/GuardedCallback.h"
+#include "platform/html/webkit/HttpsFirst.h"
 #include "platform/html/webkit/LinkMenu.h"
 #include "platform/html/webkit/LoginEscape.h"
 #include "platform/html/webkit/LoopCall.h"
@@ -60,6 +61,7 @@ class WebKitHtmlView : public HtmlView {
   std::string LocationName() const override { return title_; }
   std::string LocationURL() const override { return location_; }
   bool Busy() const override;
+  bool Encrypted() const override;
   void Print() override { print_.showDialog(); }
   void LeaveFullScreen() override;
   // The page's printer, for printing without the dialog.
@@ -153,6 +155,8 @@ class WebKitHtmlView : public HtmlView {
   LoopCall flush_{[this] { flushDeferred(); }};
 
   ScriptDialogGate dialogs_;
+  // Before the view's own signal handlers: it learns of a failure before the view ends the load.
+  HttpsFirst httpsFirst_;
   PageWatchdog watchdog_;
   LinkMenu linkMenu_;
   DownloadHandOff downloads_;

@@ -13,7 +13,7 @@ ScriptedHtmlView::ScriptedHtmlView(forms::Form& form, std::string name, forms::E
 
 void ScriptedHtmlView::Navigate(const std::string& address) {
   calls.push_back("Navigate " + address);
-  load(resolveAddress(address), true);
+  load(resolveAddress(address, searchSite()), true);
 }
 
 void ScriptedHtmlView::GoBack() {

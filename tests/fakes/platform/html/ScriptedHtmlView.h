@@ -25,6 +25,7 @@ class ScriptedHtmlView : public HtmlView {
   void Stop() override;
   std::string LocationName() const override { return title_; }
   std::string LocationURL() const override { return location_; }
+  bool Encrypted() const override { return location_.rfind("https://", 0) == 0; }
   bool Busy() const override { return busy_; }
   void Print() override { calls.push_back("Print"); }
   void LeaveFullScreen() override;
