@@ -71,7 +71,7 @@ std::string VelmoraApp::endWithDownloadsQuestion(std::size_t running) {
 bool VelmoraApp::mayEnd() {
   const std::size_t running = downloadFeedback_ ? downloadFeedback_->running() : 0;
   if (running == 0) return true;
-  return app_.Choose(endWithDownloadsQuestion(running), {"Ja", "Nein"}, 1) == 0;
+  return app_.YesNo(endWithDownloadsQuestion(running));
 }
 
 sound::SoundPlayer& VelmoraApp::splashSoundPlayer() { return *startlogo->mp1; }
@@ -96,11 +96,10 @@ void VelmoraApp::watchPageExtras(forms::Application& app, mainwindow::Velmora& w
   view.onPrintFailed = [&app](const std::string& reason) {
     app.MsgBox("Die Seite konnte nicht gedruckt werden: " + reason);
   };
-  pageQuestions_ = std::make_unique<PageQuestions>(app);
-  pageQuestions_->answerFor(view);
   externalLinks_ = std::make_unique<ExternalLinks>(
       app, services_.shell, [this](const mail::MailtoLink& link) { mailWindow->fillFromPageLink(link); });
-  view.onLinkForOtherProgram = [links = externalLinks_.get()](const std::string& address) { links->follow(address); };
+  pageQuestions_ = std::make_unique<PageQuestions>(app, *externalLinks_);
+  pageQuestions_->answerFor(view);
 }
 
 }  // namespace velmora::app

@@ -48,7 +48,8 @@ class PageQuestionsTest : public ::testing::Test {
   }
 
   testing::Harness h;
-  PageQuestions questions{h.app};
+  ExternalLinks links{h.app, h.shell, [](const mail::MailtoLink&) {}};
+  PageQuestions questions{h.app, links};
   std::vector<std::string> asked;
   int answer = 1;
 };

@@ -23,6 +23,7 @@
 #include "platform/html/Addresses.h"
 #include "platform/html/LocalHttpServer.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
+#include "platform/shell/RecordingShell.h"
 #include "support/RunLoopUntil.h"
 #include "support/XInput.h"
 #include "support/ScratchFolder.h"
@@ -56,6 +57,15 @@ class PageQuestionsViewTest : public ::testing::Test {
   void TearDown() override {
     view.reset();
     gtk_widget_destroy(window);
+  }
+
+  // Answers the page's questions of one kind with the handler; every other question is told no.
+  template <class Kind>
+  void answerWith(std::function<bool(const Kind&)> handler) {
+    view->onQuestion = [handler](const Question& question) {
+      const Kind* asked = std::get_if<Kind>(&question.what());
+      question.answer(asked && handler(*asked));
+    };
   }
 
   ::testing::AssertionResult waitUntil(const std::function<bool()>& done) {
@@ -150,10 +160,10 @@ class CertificateTest : public PageQuestionsViewTest, public ::testing::WithPara
                                                         certificates.key(GetParam().name));
     server->addPage("/", page("Geschützt"));
     server->addPage("/weiter", page("Weiter"));
-    view->onCertificateProblem = [this](const CertificateProblem& problem) {
+    answerWith<CertificateProblem>([this](const CertificateProblem& problem) {
       problems.push_back(problem);
       return answer;
-    };
+    });
   }
 
   Certificates certificates;
@@ -211,15 +221,41 @@ TEST_F(PageQuestionsViewTest, AnAnswerGivenAfterANewerNavigationLoadsNothing) {
   secure.addPage("/", page("Geschützt"));
   testing::LocalHttpServer plain;
   plain.addPage("/", page("Anderswo"));
-  view->onCertificateProblem = [&](const CertificateProblem&) {
+  answerWith<CertificateProblem>([&](const CertificateProblem&) {
     view->Navigate(plain.url("/"));
     return true;
-  };
+  });
   view->Navigate(secure.url("/"));
   ASSERT_TRUE(titleBecomes("Anderswo"));
   ASSERT_TRUE(load(plain.url("/")));  // one more round through the loop: nothing else comes
   EXPECT_EQ(secure.hits("/"), 0);
   EXPECT_EQ(view->LocationName(), "Anderswo");
+}
+
+// Each answer belongs to its own question. A second certificate failure while the first box is
+// open (the user, or a later start of the program, asks for another address) neither takes the
+// first answer for itself nor is lost: the first answer loads nothing, and the second is asked.
+TEST_F(PageQuestionsViewTest, EachCertificateAnswerActsOnlyForItsOwnLoad) {
+  Certificates certificates;
+  ASSERT_TRUE(certificates.made());
+  testing::LocalHttpServer first(certificates.pem("selfsigned"), certificates.key("selfsigned"));
+  testing::LocalHttpServer second(certificates.pem("expired"), certificates.key("expired"));
+  first.addPage("/", page("Erste"));
+  second.addPage("/", page("Zweite"));
+  std::vector<std::string> asked;  // the fingerprints of the certificates asked about
+  answerWith<CertificateProblem>([&](const CertificateProblem& problem) {
+    asked.push_back(problem.sha256);
+    if (asked.size() > 1) return false;
+    view->Navigate(second.url("/"));
+    EXPECT_TRUE(waitUntil([&] { return !view->Busy(); })) << "the second load fails while the box is open";
+    return true;
+  });
+  view->Navigate(first.url("/"));
+  ASSERT_TRUE(waitUntil([&] { return asked.size() == 2 && view->LocationURL() == kCancelledPageUri; }));
+  EXPECT_EQ(asked, (std::vector<std::string>{certificates.fingerprint("selfsigned"), certificates.fingerprint("expired")}));
+  ASSERT_TRUE(load(second.url("/")));  // one more round through the loop: nothing else comes
+  EXPECT_EQ(first.hits("/"), 0);
+  EXPECT_EQ(view->LocationURL(), kCancelledPageUri);
 }
 
 // --- permissions ---
@@ -242,10 +278,10 @@ class PermissionTest : public PageQuestionsViewTest, public ::testing::WithParam
     webkit_settings_set_enable_mock_capture_devices(
         webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view->nativeWidget())), TRUE);
     for (auto& server : servers) server.addPage("/ask", page("Fragt", titleOnClick(GetParam().script)));
-    view->onPermissionRequest = [this](const PermissionRequest& request) {
+    answerWith<PermissionRequest>([this](const PermissionRequest& request) {
       requests.push_back(request);
       return answer;
-    };
+    });
   }
 
   // One site for each answer: WebKit keeps what a site was told for the pages it loads later.
@@ -290,7 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
 // With the program's own answers: a site that was told no is not asked again in this run, however
 // often its pages ask; another site is asked for itself, and once allowed is not asked again.
 TEST_F(PageQuestionsViewTest, ASiteIsAskedOncePerRunAndEachSiteForItself) {
-  app::PageQuestions questions(app);
+  shell::RecordingShell shell;
+  app::ExternalLinks links(app, shell, [](const mail::MailtoLink&) {});
+  app::PageQuestions questions(app, links);
   questions.answerFor(*view);
   std::vector<std::string> asked;
   int answer = 1;  // no
@@ -338,10 +376,10 @@ class FormResendTest : public PageQuestionsViewTest {
     webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view->nativeWidget())), FALSE);
     server.addPage("/after", page("Danach"));
     server.addPage("/plain", page("Ohne Formular"));
-    view->onFormResend = [this](const std::string& address) {
-      asked.push_back(address);
+    answerWith<FormResend>([this](const FormResend& resend) {
+      asked.push_back(resend.address);
       return answer;
-    };
+    });
   }
   // The form sends itself as its page loads; its answer is the page shown.
   void order() {
@@ -398,6 +436,26 @@ TEST_F(FormResendTest, BackOntoTheFormsAnswerAsksAndNoLeavesTheStepUntaken) {
   ASSERT_TRUE(waitUntil([&] { return documents > back; }));
   EXPECT_EQ(view->LocationName(), "Danach");
   EXPECT_EQ(asked.size(), 2u);
+}
+
+// The view remembers which history entries a form's data brought only while the history holds
+// them: an entry that a new page cuts off is let go.
+TEST_F(FormResendTest, AFormsAnswerThatTheHistoryDropsIsNotKept) {
+  ASSERT_TRUE(load(server.url("/plain")));
+  ASSERT_NO_FATAL_FAILURE(order());
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(WEBKIT_WEB_VIEW(view->nativeWidget()));
+  GObject* answer = G_OBJECT(webkit_back_forward_list_get_current_item(history));
+  bool released = false;
+  const GWeakNotify notify = [](gpointer flag, GObject*) { *static_cast<bool*>(flag) = true; };
+  g_object_weak_ref(answer, notify, &released);
+  // Back, then a new page: it cuts the form's answer off ahead.
+  view->GoBack();
+  const bool back = waitUntil([&] { return view->LocationName() == "Ohne Formular" && !view->Busy(); });
+  EXPECT_TRUE(back);
+  EXPECT_TRUE(back && load(server.url("/after")));
+  EXPECT_TRUE(back && waitUntil([&] { return released; }));
+  if (!released) g_object_weak_unref(answer, notify, &released);
+  EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(FormResendTest, APageWithoutFormDataReloadsWithoutAQuestion) {

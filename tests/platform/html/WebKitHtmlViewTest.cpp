@@ -169,9 +169,10 @@ class WebKitHtmlViewTest : public ::testing::Test {
     view->onDocumentComplete = [this] { record("DocumentComplete"); };
     view->onPageProcessGone = [this] { record("PageProcessGone"); };
     view->onDownload = [this](const DownloadReport& report) { downloads.push_back(report); };
-    view->onLinkForOtherProgram = [this](const std::string& address) {
+    view->onQuestion = [this](const Question& question) {
       if (inCommand || inHandler) ++reentered;
-      handedOn.push_back(address);
+      if (const auto* link = std::get_if<LinkForOtherProgram>(&question.what())) handedOn.push_back(link->address);
+      question.answer(false);
     };
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);

@@ -2,36 +2,17 @@
 
 #include <webkit2/webkit2.h>
 
-#include <utility>
-
 #include "platform/html/LinkSchemes.h"
 #include "platform/log/Log.h"
 
 namespace velmora::html {
-
-struct OtherProgramLinks::Signals {
-  static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                               gpointer data) {
-    return static_cast<OtherProgramLinks*>(data)->decide(decision, type);
-  }
-};
-
-OtherProgramLinks::OtherProgramLinks(WebKitWebView* view, std::function<void(const std::string&)> handOn)
-    : view_(view), handOn_(std::move(handOn)) {
-  handler_ = g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
-}
-
-OtherProgramLinks::~OtherProgramLinks() {
-  lifetime_.end();
-  g_signal_handler_disconnect(view_, handler_);
-}
 
 bool OtherProgramLinks::isForOtherProgram(const std::string& address) {
   return classifyLink(address) != LinkKind::Page;
 }
 
 void OtherProgramLinks::handOn(const std::string& address) {
-  whenIdle(lifetime_, [this, address] { handOn_(address); });
+  questions_.ask(LinkForOtherProgram{address}, nullptr);
 }
 
 bool OtherProgramLinks::decide(WebKitPolicyDecision* decision, int type) {
