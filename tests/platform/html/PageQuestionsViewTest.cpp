@@ -17,15 +17,11 @@
 #include <vector>
 
 #include "app/PageQuestions.h"
-#include "platform/forms/Application.h"
-#include "platform/forms/Form.h"
-#include "platform/gtk/GlibEventLoop.h"
 #include "platform/html/Addresses.h"
 #include "platform/html/LocalHttpServer.h"
+#include "platform/html/RealViewTest.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/shell/RecordingShell.h"
-#include "support/RunLoopUntil.h"
-#include "support/XInput.h"
 #include "support/ScratchFolder.h"
 
 namespace velmora::html {
@@ -44,19 +40,11 @@ std::string titleOnClick(const std::string& promise) {
          "</div>";
 }
 
-class PageQuestionsViewTest : public ::testing::Test {
+class PageQuestionsViewTest : public testing::RealViewTest {
  protected:
   void SetUp() override {
-    view = std::make_unique<WebKitHtmlView>(form, "WebBrowser1");
+    RealViewTest::SetUp();
     view->onDocumentComplete = [this] { ++documents; };
-    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
-    gtk_container_add(GTK_CONTAINER(window), static_cast<GtkWidget*>(view->nativeWidget()));
-    gtk_widget_show_all(window);
-  }
-  void TearDown() override {
-    view.reset();
-    gtk_widget_destroy(window);
   }
 
   // Answers the page's questions of one kind with the handler; every other question is told no.
@@ -68,11 +56,6 @@ class PageQuestionsViewTest : public ::testing::Test {
     };
   }
 
-  ::testing::AssertionResult waitUntil(const std::function<bool()>& done) {
-    if (testing::runLoopUntil(done)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "gave up waiting; the view is at " << view->LocationURL() << " \""
-                                         << view->LocationName() << "\"";
-  }
   // Loads the address and waits until its document is complete.
   ::testing::AssertionResult load(const std::string& address) {
     const int before = documents;
@@ -82,29 +65,13 @@ class PageQuestionsViewTest : public ::testing::Test {
   ::testing::AssertionResult titleBecomes(const std::string& title) {
     return waitUntil([&] { return view->LocationName() == title; });
   }
-  // Clicks the middle of the view through the X server, as a user would.
-  void clickInTheView() {
-    GtkWidget* widget = static_cast<GtkWidget*>(view->nativeWidget());
-    int x = 0, y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-    GtkAllocation size;
-    gtk_widget_get_allocation(widget, &size);
-    testing::xPointerTo(x + size.x + size.width / 2, y + size.y + size.height / 2);
-    testing::xPressButton(1);
-    testing::xReleaseButton(1);
-  }
-
-  gtk::GlibEventLoop loop;
-  forms::Application app{loop, nullptr};
-  forms::Form form{app, "Velmora"};
-  std::unique_ptr<WebKitHtmlView> view;
-  GtkWidget* window = nullptr;
   int documents = 0;
 };
 
 // --- certificates ---
 
-// The certificates of this test, made fresh for it: nothing that expires is kept with the sources.
+// The certificates of the tests, made fresh as they run: nothing that expires is kept with the
+// sources.
 class Certificates {
  public:
   Certificates() {
@@ -143,6 +110,12 @@ class Certificates {
   bool made_ = false;
 };
 
+// Made once, by the first test that needs them.
+const Certificates& testCertificates() {
+  static const Certificates made;
+  return made;
+}
+
 struct CertificateRow {
   const char* name;  // of the certificate, as make_certs.py names it
   CertificateFault fault;
@@ -166,7 +139,7 @@ class CertificateTest : public PageQuestionsViewTest, public ::testing::WithPara
     });
   }
 
-  Certificates certificates;
+  const Certificates& certificates = testCertificates();
   std::unique_ptr<testing::LocalHttpServer> server;
   std::vector<CertificateProblem> problems;
   bool answer = false;
@@ -215,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The user may leave while being asked: a newer navigation wins, and the old answer loads nothing.
 TEST_F(PageQuestionsViewTest, AnAnswerGivenAfterANewerNavigationLoadsNothing) {
-  Certificates certificates;
+  const Certificates& certificates = testCertificates();
   ASSERT_TRUE(certificates.made());
   testing::LocalHttpServer secure(certificates.pem("selfsigned"), certificates.key("selfsigned"));
   secure.addPage("/", page("Geschützt"));
@@ -236,7 +209,7 @@ TEST_F(PageQuestionsViewTest, AnAnswerGivenAfterANewerNavigationLoadsNothing) {
 // open (the user, or a later start of the program, asks for another address) neither takes the
 // first answer for itself nor is lost: the first answer loads nothing, and the second is asked.
 TEST_F(PageQuestionsViewTest, EachCertificateAnswerActsOnlyForItsOwnLoad) {
-  Certificates certificates;
+  const Certificates& certificates = testCertificates();
   ASSERT_TRUE(certificates.made());
   testing::LocalHttpServer first(certificates.pem("selfsigned"), certificates.key("selfsigned"));
   testing::LocalHttpServer second(certificates.pem("expired"), certificates.key("expired"));
@@ -398,44 +371,57 @@ class FormResendTest : public PageQuestionsViewTest {
   bool answer = false;
 };
 
-TEST_F(FormResendTest, ReloadAsksAndNoSendsNothingWhileYesSendsTheFormAgain) {
+// Reloading the form's answer, and stepping back onto it from a later page: both ask, no sends
+// nothing and leaves the page and the place in the history, yes sends the form again.
+struct ResendRow {
+  const char* name;
+  const char* later;             // a page loaded after the form's answer, or none
+  void (HtmlView::*command)();
+  const char* pathAfterNo;
+  const char* titleAfterNo;
+};
+
+void PrintTo(const ResendRow& row, std::ostream* os) { *os << row.name; }
+
+class FormResendCommandTest : public FormResendTest, public ::testing::WithParamInterface<ResendRow> {};
+
+TEST_P(FormResendCommandTest, AsksAndNoSendsNothingWhileYesSendsTheFormAgain) {
+  const ResendRow& row = GetParam();
   ASSERT_NO_FATAL_FAILURE(order());
-  ASSERT_TRUE(commandAnswered([&] { view->Refresh(); }, 1));
+  if (row.later) {
+    ASSERT_TRUE(load(server.url(row.later)));
+  }
+  ASSERT_TRUE(commandAnswered([&] { (view.get()->*row.command)(); }, 1));
   EXPECT_EQ(asked, std::vector<std::string>{server.url("/ordered")});
   EXPECT_EQ(server.posts("/ordered"), 1);
-  EXPECT_EQ(view->LocationURL(), server.url("/ordered"));
-  EXPECT_EQ(view->LocationName(), "Bestellt");
+  EXPECT_EQ(view->LocationURL(), server.url(row.pathAfterNo));
+  EXPECT_EQ(view->LocationName(), row.titleAfterNo);
 
   answer = true;
   const int before = documents;
-  view->Refresh();
+  (view.get()->*row.command)();
   ASSERT_TRUE(waitUntil([&] { return documents > before; }));
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(server.posts("/ordered"), 2);
   EXPECT_EQ(view->LocationName(), "Bestellt");
 }
 
-TEST_F(FormResendTest, BackOntoTheFormsAnswerAsksAndNoLeavesTheStepUntaken) {
+INSTANTIATE_TEST_SUITE_P(Commands, FormResendCommandTest,
+                         ::testing::Values(ResendRow{"Reload", nullptr, &HtmlView::Refresh, "/ordered", "Bestellt"},
+                                           ResendRow{"Back", "/after", &HtmlView::GoBack, "/after", "Danach"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormResendTest, ForwardOntoAPageNoFormBroughtAsksNothing) {
   ASSERT_NO_FATAL_FAILURE(order());
   ASSERT_TRUE(load(server.url("/after")));
-  ASSERT_TRUE(commandAnswered([&] { view->GoBack(); }, 1));
-  EXPECT_EQ(server.posts("/ordered"), 1);
-  EXPECT_EQ(view->LocationName(), "Danach");
-  EXPECT_EQ(view->LocationURL(), server.url("/after"));
-
   answer = true;
+  ASSERT_TRUE(commandAnswered([&] { view->GoBack(); }, 1));
+  ASSERT_TRUE(waitUntil([&] { return view->LocationName() == "Bestellt"; }));
   const int before = documents;
-  view->GoBack();
-  ASSERT_TRUE(waitUntil([&] { return documents > before; }));
-  EXPECT_EQ(asked.size(), 2u);
-  EXPECT_EQ(server.posts("/ordered"), 2);
-  EXPECT_EQ(view->LocationName(), "Bestellt");
-  // Forward again onto a page that no form brought: no question.
-  const int back = documents;
   view->GoForward();
-  ASSERT_TRUE(waitUntil([&] { return documents > back; }));
+  ASSERT_TRUE(waitUntil([&] { return documents > before; }));
   EXPECT_EQ(view->LocationName(), "Danach");
-  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked.size(), 1u);
 }
 
 // The view remembers which history entries a form's data brought only while the history holds

@@ -29,6 +29,7 @@
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/html/Addresses.h"
 #include "platform/html/LocalHttpServer.h"
+#include "platform/html/RealViewTest.h"
 #include "platform/html/WebProcesses.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 
@@ -92,7 +93,7 @@ constexpr const char* kMailLink = "mailto:info@example.org?subject=Gr%C3%BC%C3%9
 // One server for the whole suite, made before its first test.
 testing::LocalHttpServer* server = nullptr;
 
-class WebKitHtmlViewTest : public ::testing::Test {
+class WebKitHtmlViewTest : public testing::RealViewTest {
  protected:
   static void SetUpTestSuite() {
     server = new testing::LocalHttpServer();
@@ -164,7 +165,7 @@ class WebKitHtmlViewTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    view = std::make_unique<WebKitHtmlView>(form, "WebBrowser1");
+    RealViewTest::SetUp();
     view->onNavigateComplete2 = [this] { record("NavigateComplete2"); };
     view->onDocumentComplete = [this] { record("DocumentComplete"); };
     view->onPageProcessGone = [this] { record("PageProcessGone"); };
@@ -174,15 +175,10 @@ class WebKitHtmlViewTest : public ::testing::Test {
       if (const auto* link = std::get_if<LinkForOtherProgram>(&question.what())) handedOn.push_back(link->address);
       question.answer(false);
     };
-    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
-    gtk_container_add(GTK_CONTAINER(window), static_cast<GtkWidget*>(view->nativeWidget()));
-    gtk_widget_show_all(window);
   }
 
   void TearDown() override {
-    view.reset();
-    gtk_widget_destroy(window);
+    RealViewTest::TearDown();
     EXPECT_EQ(reentered, 0) << "a page event arrived inside a command or inside another page event";
   }
 
@@ -209,12 +205,9 @@ class WebKitHtmlViewTest : public ::testing::Test {
     command([&] { view->Navigate(address); });
   }
 
-  // Runs the main loop until the condition holds; fails after a generous watchdog.
-  ::testing::AssertionResult waitUntil(const std::function<bool()>& done) {
-    if (testing::runLoopUntil(done)) return ::testing::AssertionSuccess();
-    auto failure = ::testing::AssertionFailure() << "gave up waiting; events so far:";
+  void describeProgress(::testing::AssertionResult& failure) const override {
+    failure << "; events so far:";
     for (const auto& s : seen) failure << "\n  " << s;
-    return failure;
   }
   ::testing::AssertionResult waitForEvents(std::size_t count) {
     return waitUntil([&] { return seen.size() >= count; });
@@ -226,14 +219,6 @@ class WebKitHtmlViewTest : public ::testing::Test {
     ASSERT_EQ(seen.back().event, "DocumentComplete");
     seen.clear();
   }
-
-  gtk::GlibEventLoop loop;
-  forms::Application app{loop, nullptr};
-  forms::Form form{app, "Velmora"};
-  std::unique_ptr<WebKitHtmlView> view;
-  GtkWidget* window = nullptr;
-  // Clicks the middle of the view through the X server, as a user would.
-  void clickInTheView(unsigned button = 1) { testing::xClickMiddleOf(view->nativeWidget(), static_cast<int>(button)); }
 
   // Opens the view's own menu in its middle with the right button and clicks, as a user does, the
   // entry for which isEntry holds (asked once the view has made the menu).
