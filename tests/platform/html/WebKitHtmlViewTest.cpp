@@ -470,10 +470,17 @@ TEST_F(WebKitHtmlViewTest, RejectedAddressesFailTheCallAndLoadNothing) {
       "",
       "http://127.0.0.1/\xFF\xFE",                        // not UTF-8: WebKit would silently ignore it
       std::string("http://127.0.0.1/a\0http://b/", 27),  // a NUL would cut the address short
+      "http://anna:geheim@127.0.0.1/konto\xFF",            // the failure, which is logged, keeps no secret
   };
   for (const auto& address : rejected) {
     SCOPED_TRACE(address);
-    EXPECT_THROW(navigate(address), basic::RuntimeError);
+    try {
+      navigate(address);
+      ADD_FAILURE() << "the call did not fail";
+    } catch (const basic::RuntimeError& failure) {
+      for (const char* secret : {"anna", "geheim", "konto"})
+        EXPECT_EQ(std::string(failure.what()).find(secret), std::string::npos) << failure.what();
+    }
     EXPECT_FALSE(view->Busy());
   }
   // Nothing from the rejected calls arrives before the events of the next load.
