@@ -4,7 +4,6 @@
 
 #include "platform/html/DownloadNames.h"
 #include "platform/html/LinkSchemes.h"
-#include "platform/log/Log.h"
 
 namespace velmora::app {
 
@@ -33,26 +32,20 @@ std::string ExternalLinks::noProgramMessage(const std::string& address) {
   return "Für Links der Art „" + html::schemeOf(address) + ":“ ist kein Programm eingerichtet:\n" + shown(address);
 }
 
-void ExternalLinks::follow(const std::string& address) {
-  if (asking_) {
-    log::message("a link for another program came while a question is open; it is let go");
-    return;
-  }
-  asking_ = true;
-  struct Done {
-    bool& asking;
-    ~Done() { asking = false; }
-  } done{asking_};
+bool ExternalLinks::follow(const std::string& address) {
   if (html::classifyLink(address) == html::LinkKind::Mail) {
-    if (auto link = mail::parseMailtoLink(address)) writeMail_(*link);
-    return;
+    const auto link = mail::parseMailtoLink(address);
+    if (link) writeMail_(*link);
+    return link.has_value();
   }
   const auto program = shell_.programNameFor(address);
   if (!program) {
     app_.MsgBox(noProgramMessage(address));
-    return;
+    return false;
   }
-  if (app_.Choose(openQuestion(address, *program), {"Ja", "Nein"}, 1) == 0) shell_.openUri(address);
+  if (!app_.YesNo(openQuestion(address, *program))) return false;
+  shell_.openUri(address);
+  return true;
 }
 
 }  // namespace velmora::app

@@ -10,8 +10,8 @@ MainWindow::MainWindow(forms::Application& app, const Services& services, mainwi
                        std::function<void(const mail::MailtoLink&)> writeMail)
     : Velmora(app, services, links),
       downloadFeedback_(app, windowCaption),
-      pageQuestions_(app),
       externalLinks_(app, services.shell, std::move(writeMail)),
+      pageQuestions_(app, externalLinks_),
       rememberedAddresses_(*this, services.history) {
   html::HtmlView& view = *WebBrowser1;
   view.onDownload = [this](const html::DownloadReport& report) { downloadFeedback_.report(report); };
@@ -21,7 +21,6 @@ MainWindow::MainWindow(forms::Application& app, const Services& services, mainwi
     app.MsgBox("Die Seite konnte nicht gedruckt werden: " + reason);
   };
   pageQuestions_.answerFor(view);
-  view.onLinkForOtherProgram = [this](const std::string& address) { externalLinks_.follow(address); };
   // The page is remembered before the window's own handler runs, so that its failure loses no visit.
   view.onDocumentComplete = [this] {
     rememberedAddresses_.pageCompleted();

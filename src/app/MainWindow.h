@@ -26,8 +26,8 @@ class MainWindow final : public mainwindow::Velmora {
 
  private:
   DownloadFeedback downloadFeedback_;
-  PageQuestions pageQuestions_;
   ExternalLinks externalLinks_;
+  PageQuestions pageQuestions_;
   RememberedAddresses rememberedAddresses_;
 };
 

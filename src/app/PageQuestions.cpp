@@ -10,9 +10,6 @@ namespace {
 using html::CertificateFault;
 using html::Permission;
 
-constexpr int kYes = 0;
-constexpr int kNo = 1;
-
 std::string faultText(CertificateFault fault, const std::string& host) {
   switch (fault) {
     case CertificateFault::UnknownIssuer:
@@ -44,14 +41,27 @@ const char* wish(Permission kind) {
   return "";
 }
 
+template <class... Kinds>
+struct Answers : Kinds... {
+  using Kinds::operator()...;
+};
+
 }  // namespace
 
-PageQuestions::PageQuestions(forms::Application& app) : app_(app) {}
+PageQuestions::PageQuestions(forms::Application& app, ExternalLinks& links) : app_(app), links_(links) {}
 
 void PageQuestions::answerFor(html::HtmlView& view) {
-  view.onCertificateProblem = [this](const html::CertificateProblem& p) { return certificate(p); };
-  view.onPermissionRequest = [this](const html::PermissionRequest& r) { return permission(r); };
-  view.onFormResend = [this](const std::string& address) { return formResend(address); };
+  view.onQuestion = [this](const html::Question& question) { answer(question); };
+}
+
+void PageQuestions::answer(const html::Question& question) {
+  question.answer(std::visit(Answers{
+                                 [this](const html::CertificateProblem& p) { return certificate(p); },
+                                 [this](const html::PermissionRequest& r) { return permission(r); },
+                                 [this](const html::FormResend& r) { return formResend(r.address); },
+                                 [this](const html::LinkForOtherProgram& l) { return links_.follow(l.address); },
+                             },
+                             question.what()));
 }
 
 std::string PageQuestions::dateText(std::int64_t secondsSince1970) {
@@ -87,14 +97,12 @@ std::string PageQuestions::formResendQuestion() {
          "ausgelöst hat, etwa eine Bestellung oder eine Zahlung.";
 }
 
-bool PageQuestions::ask(const std::string& question) { return app_.Choose(question, {"Ja", "Nein"}, kNo) == kYes; }
-
 bool PageQuestions::certificate(const html::CertificateProblem& problem) {
   if (!problem.mayConnectAnyway) {
     app_.MsgBox(certificateText(problem));
     return false;
   }
-  return ask(certificateText(problem));
+  return app_.YesNo(certificateText(problem));
 }
 
 bool PageQuestions::permission(const html::PermissionRequest& request) {
@@ -111,11 +119,11 @@ bool PageQuestions::permission(const html::PermissionRequest& request) {
   if ((request.kind == Permission::Camera || request.kind == Permission::Microphone) &&
       given(Permission::CameraAndMicrophone).value_or(false))
     return true;
-  const bool allowed = ask(permissionQuestion(request));
+  const bool allowed = app_.YesNo(permissionQuestion(request));
   answers_[{request.site, request.kind, request.otherHost}] = allowed;
   return allowed;
 }
 
-bool PageQuestions::formResend(const std::string&) { return ask(formResendQuestion()); }
+bool PageQuestions::formResend(const std::string&) { return app_.YesNo(formResendQuestion()); }
 
 }  // namespace velmora::app

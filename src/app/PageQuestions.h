@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/ExternalLinks.h"
 #include "platform/forms/Application.h"
 #include "platform/html/HtmlView.h"
 
@@ -11,14 +12,16 @@ namespace velmora::app {
 
 // Answers the questions a page puts to the user with the program's message boxes, the safe answer
 // as default: a certificate the view cannot trust, a permission a site asks for, a form's data
-// sent again. A site's answer to a permission holds until the program ends and is never saved; a
-// site that was told no is not asked the same again in this run.
+// sent again, a link for another program. A site's answer to a permission holds until the program
+// ends and is never saved; a site that was told no is not asked the same again in this run.
 class PageQuestions {
  public:
-  explicit PageQuestions(forms::Application& app);
+  PageQuestions(forms::Application& app, ExternalLinks& links);
 
   // Gives the view's questions to this object.
   void answerFor(html::HtmlView& view);
+  // The one handler of the view's questions: asks the user, then answers the question.
+  void answer(const html::Question& question);
 
   bool certificate(const html::CertificateProblem& problem);
   bool permission(const html::PermissionRequest& request);
@@ -32,9 +35,8 @@ class PageQuestions {
   static std::string dateText(std::int64_t secondsSince1970);
 
  private:
-  bool ask(const std::string& question);
-
   forms::Application& app_;
+  ExternalLinks& links_;
   // site, kind, the other site (for a framed site's data) -> the answer given
   std::map<std::tuple<std::string, html::Permission, std::string>, bool> answers_;
 };

@@ -75,7 +75,7 @@ std::string VelmoraApp::endWithDownloadsQuestion(std::size_t running) {
 bool VelmoraApp::mayEnd() {
   const std::size_t running = velmora.exists() ? velmora->runningDownloads() : 0;
   if (running == 0) return true;
-  return app_.Choose(endWithDownloadsQuestion(running), {"Ja", "Nein"}, 1) == 0;
+  return app_.YesNo(endWithDownloadsQuestion(running));
 }
 
 sound::SoundPlayer& VelmoraApp::splashSoundPlayer() { return *startlogo->mp1; }

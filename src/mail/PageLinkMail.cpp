@@ -19,7 +19,7 @@ void mailfenster::fillFromPageLink(const MailtoLink& link) {
     app().MsgBox(kSendRunning);
     return;
   }
-  if ((!Text6.Text().empty() || !Text7.Text().empty()) && app().Choose(kReplaceMessage, {"Ja", "Nein"}, 1) != 0)
+  if ((!Text6.Text().empty() || !Text7.Text().empty()) && !app().YesNo(kReplaceMessage))
     return;
   // The recipient's name box would otherwise put the author's name before another address.
   Text4.setText("");

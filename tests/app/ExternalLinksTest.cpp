@@ -86,21 +86,5 @@ TEST_F(ExternalLinksTest, ALongLinkIsCutInTheQuestionButHandedOverWhole) {
   EXPECT_EQ(shell.calls, (std::vector<Call>{{"openUri", {magnet}}}));
 }
 
-TEST_F(ExternalLinksTest, LinksThatComeWhileAQuestionWaitsAreLetGo) {
-  whileAsking = [this] {
-    links.follow("magnet:?xt=urn:btih:second");
-    links.follow("mailto:a@example.org");
-  };
-  answer = 0;
-  links.follow("magnet:?xt=urn:btih:first");
-  EXPECT_EQ(questions.size(), 1u);
-  EXPECT_EQ(mails.size(), 0u);
-  EXPECT_EQ(shell.calls, (std::vector<Call>{{"openUri", {"magnet:?xt=urn:btih:first"}}}));
-  // Once answered, the next link is asked about again.
-  whileAsking = nullptr;
-  links.follow("magnet:?xt=urn:btih:third");
-  EXPECT_EQ(questions.size(), 2u);
-}
-
 }  // namespace
 }  // namespace velmora::app

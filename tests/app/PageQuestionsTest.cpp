@@ -1,6 +1,6 @@
-// The program's answers to the questions a page puts: the texts of its message boxes, the safe
-// answer as default, and what it remembers of a site's answers for the run. The forms runtime
-// records the boxes and gives the test's answers; no view is involved.
+// The program's answers to the questions a page puts: the texts of its message boxes, and what it
+// remembers of a site's answers for the run. The forms runtime's yes/no box, whose default is no,
+// is answered by the harness; no view is involved.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -23,12 +23,6 @@ class PageQuestionsTest : public ::testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    h.app.setChoiceHandler([this](const std::string& text, const std::vector<std::string>& answers, int preset) {
-      asked.push_back(text);
-      EXPECT_EQ(answers, (std::vector<std::string>{"Ja", "Nein"}));
-      EXPECT_EQ(preset, 1) << "the safe answer, no, is the default";
-      return answer;
-    });
   }
 
   static html::CertificateProblem problem(std::vector<CertificateFault> faults, bool mayConnect = true) {
@@ -48,14 +42,29 @@ class PageQuestionsTest : public ::testing::Test {
   }
 
   testing::Harness h;
-  PageQuestions questions{h.app};
-  std::vector<std::string> asked;
-  int answer = 1;
+  ExternalLinks links{h.app, h.shell, [](const mail::MailtoLink&) {}};
+  PageQuestions questions{h.app, links};
+  // The yes/no boxes shown, answered by the harness: no, the default, unless a test says yes.
+  std::vector<std::string>& asked = h.questions;
 };
+
+// A box closed without an answer gives the default, which must be the safe one.
+TEST_F(PageQuestionsTest, EveryQuestionOffersJaAndNeinWithNoAsTheDefault) {
+  std::vector<std::string> offered;
+  int preset = -1;
+  h.app.setChoiceHandler([&](const std::string&, const std::vector<std::string>& answers, int defaultAnswer) {
+    offered = answers;
+    preset = defaultAnswer;
+    return defaultAnswer;
+  });
+  EXPECT_FALSE(questions.formResend("https://shop.example/kasse"));
+  EXPECT_EQ(offered, (std::vector<std::string>{"Ja", "Nein"}));
+  EXPECT_EQ(preset, 1);
+}
 
 TEST_F(PageQuestionsTest, ACertificateProblemNamesHostReasonsAndCertificateAndAsksWhetherToConnect) {
   EXPECT_FALSE(questions.certificate(problem({CertificateFault::UnknownIssuer, CertificateFault::Expired})));
-  answer = 0;
+  h.answerYes = true;
   EXPECT_TRUE(questions.certificate(problem({CertificateFault::WrongHost})));
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0],
@@ -71,7 +80,7 @@ TEST_F(PageQuestionsTest, ACertificateProblemNamesHostReasonsAndCertificateAndAs
 
 TEST_F(PageQuestionsTest, ARevokedOrInsecureCertificateIsExplainedWithoutAChoice) {
   for (const CertificateFault fault : {CertificateFault::Revoked, CertificateFault::InsecureAlgorithm}) {
-    answer = 0;
+    h.answerYes = true;
     EXPECT_FALSE(questions.certificate(problem({fault}, false)));
   }
   EXPECT_TRUE(asked.empty());
@@ -108,7 +117,7 @@ TEST_F(PageQuestionsTest, EachKindOfPermissionIsAskedInWordsOfItsOwn) {
 
 TEST_F(PageQuestionsTest, ASitesAnswerHoldsForTheRunAndOnlyForItsSiteAndKind) {
   EXPECT_FALSE(questions.permission(request(Permission::Location)));
-  answer = 0;
+  h.answerYes = true;
   // Told no once, the site is not asked again, however often it asks.
   EXPECT_FALSE(questions.permission(request(Permission::Location)));
   EXPECT_FALSE(questions.permission(request(Permission::Location)));
@@ -117,7 +126,7 @@ TEST_F(PageQuestionsTest, ASitesAnswerHoldsForTheRunAndOnlyForItsSiteAndKind) {
   EXPECT_TRUE(questions.permission(request(Permission::Notifications)));
   EXPECT_TRUE(questions.permission(request(Permission::Location, "http://karte.example:80")));
   EXPECT_EQ(asked.size(), 3u);
-  answer = 1;
+  h.answerYes = false;
   EXPECT_TRUE(questions.permission(request(Permission::Notifications)));
   EXPECT_EQ(asked.size(), 3u);
 }
@@ -125,7 +134,7 @@ TEST_F(PageQuestionsTest, ASitesAnswerHoldsForTheRunAndOnlyForItsSiteAndKind) {
 TEST_F(PageQuestionsTest, TheListOfDevicesFollowsTheAnswerForCameraAndMicrophone) {
   EXPECT_FALSE(questions.permission(request(Permission::DeviceList)));
   EXPECT_TRUE(asked.empty()) << "the list of devices is never asked about by itself";
-  answer = 0;
+  h.answerYes = true;
   EXPECT_TRUE(questions.permission(request(Permission::CameraAndMicrophone)));
   EXPECT_TRUE(questions.permission(request(Permission::DeviceList)));
   EXPECT_TRUE(questions.permission(request(Permission::Camera)));
@@ -135,7 +144,7 @@ TEST_F(PageQuestionsTest, TheListOfDevicesFollowsTheAnswerForCameraAndMicrophone
 
 TEST_F(PageQuestionsTest, ResendingAFormIsAskedEachTimeWithNoAsDefault) {
   EXPECT_FALSE(questions.formResend("https://shop.example/kasse"));
-  answer = 0;
+  h.answerYes = true;
   EXPECT_TRUE(questions.formResend("https://shop.example/kasse"));
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_TRUE(asked[0].starts_with("Die Seite enthält gesendete Formulardaten. Erneut senden?")) << asked[0];

@@ -18,6 +18,7 @@
 
 #include "mainwindow/MainWindowOnWebKit.h"
 #include "platform/gtk/FormWindow.h"
+#include "platform/html/webkit/PagePrint.h"
 #include "support/ScratchFolder.h"
 #include "support/XInput.h"
 

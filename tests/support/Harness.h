@@ -4,6 +4,7 @@
 // and End are recorded instead of shown and performed, and services made of fakes (the scripted
 // HTML view, a recording sound player).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ struct Harness {
   forms::ManualLoop loop;
   forms::Application app{loop, nullptr};
   std::vector<std::string> messageBoxes;  // "title|text"
+  // The one answerer of yes/no questions: each question's text, in order; the answer is no, the
+  // default, unless the test sets answerYes. whileAsked runs while the box is open, as the box's own
+  // loop would run other events.
+  std::vector<std::string> questions;
+  bool answerYes = false;
+  std::function<void()> whileAsked;
   int endCalls = 0;
   std::vector<sound::RecordingSoundPlayer*> soundPlayers;
   std::vector<html::ScriptedHtmlView*> htmlViews;
@@ -36,6 +43,12 @@ struct Harness {
 
   Harness() {
     app.setMessageBoxHandler([this](const std::string& t, const std::string& m) { messageBoxes.push_back(t + "|" + m); });
+    app.setChoiceHandler([this](const std::string& text, const std::vector<std::string>& answers, int preset) {
+      questions.push_back(text);
+      if (whileAsked) whileAsked();
+      if (answers != std::vector<std::string>{"Ja", "Nein"}) return preset;
+      return answerYes ? 0 : 1;
+    });
     app.setExitHandler([this] { ++endCalls; });
     app.setScreenSizePixels(1024, 768);
     services.makeSoundPlayer = [this](forms::Form&, const std::string&) {

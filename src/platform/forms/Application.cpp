@@ -30,6 +30,12 @@ int Application::Choose(const std::string& prompt, const std::vector<std::string
   return defaultAnswer;
 }
 
+bool Application::YesNo(const std::string& prompt) {
+  constexpr int kYes = 0;
+  constexpr int kNo = 1;
+  return Choose(prompt, {"Ja", "Nein"}, kNo) == kYes;
+}
+
 std::optional<LoginAnswer> Application::AskLogin(const LoginQuestion& question) {
   if (loginHandler_) return loginHandler_(question);
   if (toolkit_) return toolkit_->askLogin(question);

@@ -32,6 +32,8 @@ class Application {
   // A modal question with the application title as caption and one button per answer; returns the
   // index of the answer given, the default one when the box is closed without one.
   int Choose(const std::string& prompt, const std::vector<std::string>& answers, int defaultAnswer);
+  // A modal yes/no question ("Ja", "Nein") whose default is no, the safe answer; true for yes.
+  bool YesNo(const std::string& prompt);
   // A modal login dialog in the program's style; nothing when the user cancels it or there is no
   // screen to ask on.
   std::optional<LoginAnswer> AskLogin(const LoginQuestion& question);

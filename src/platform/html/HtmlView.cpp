@@ -16,6 +16,10 @@ constexpr double kSameStep = 0.001;
 
 }  // namespace
 
+HtmlView::HtmlView(forms::Form& form, std::string name)
+    : forms::ForeignControl(form, std::move(name)),
+      questions_(form.app().loop(), [this](const Question& question) { return raiseQuestion(question); }) {}
+
 void HtmlView::ZoomIn() {
   const auto next = std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [&](double s) { return s > zoom_ + kSameStep; });
   if (next != kZoomSteps.end()) zoomTo(*next);
@@ -100,11 +104,6 @@ void HtmlView::raiseDownload(const DownloadReport& report) {
   if (onDownload) form().app().runHandler(name() + "_Download", [&] { onDownload(report); });
 }
 
-void HtmlView::raiseLinkForOtherProgram(const std::string& address) {
-  if (onLinkForOtherProgram)
-    form().app().runHandler(name() + "_LinkForOtherProgram", [&] { onLinkForOtherProgram(address); });
-}
-
 void HtmlView::raisePageProcessGone() {
   if (onPageProcessGone) form().app().runHandler(name() + "_PageProcessGone", onPageProcessGone);
 }
@@ -117,29 +116,9 @@ void HtmlView::raisePrintFailed(const std::string& reason) {
   if (onPrintFailed) form().app().runHandler(name() + "_PrintFailed", [&] { onPrintFailed(reason); });
 }
 
-namespace {
-
-// A question's handler; no answer is a no.
-template <class Question>
-bool ask(forms::Application& app, const std::string& name, const std::function<bool(const Question&)>& handler,
-         const Question& question) {
-  bool yes = false;
-  if (handler) app.runHandler(name, [&] { yes = handler(question); });
-  return yes;
-}
-
-}  // namespace
-
-bool HtmlView::raiseCertificateProblem(const CertificateProblem& problem) {
-  return ask(form().app(), name() + "_CertificateProblem", onCertificateProblem, problem);
-}
-
-bool HtmlView::raisePermissionRequest(const PermissionRequest& request) {
-  return ask(form().app(), name() + "_PermissionRequest", onPermissionRequest, request);
-}
-
-bool HtmlView::raiseFormResend(const std::string& address) {
-  return ask(form().app(), name() + "_FormResend", onFormResend, address);
+bool HtmlView::raiseQuestion(const Question& question) {
+  if (!onQuestion) return false;
+  return form().app().runHandler(name() + "_Question", [&] { onQuestion(question); });
 }
 
 }  // namespace velmora::html

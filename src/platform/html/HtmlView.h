@@ -1,42 +1,21 @@
 #pragma once
 
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 
 #include "platform/forms/ForeignControl.h"
-#include "platform/html/PageQuestions.h"
+#include "platform/html/PageReports.h"
+#include "platform/html/QuestionDesk.h"
 
 namespace velmora::html {
-
-// What the view reports about one download. Downloads run beside the page: they are not
-// navigations, so they raise no page events and leave the history as it was.
-struct DownloadReport {
-  enum class State { Started, Progressed, Finished, Failed };
-  State state = State::Started;
-  std::uint64_t id = 0;          // the same in every report of one download
-  std::string name;              // the file's name in the download folder (made safe)
-  std::int64_t receivedBytes = 0;
-  std::int64_t totalBytes = 0;   // 0 while the server has not said
-  std::string path;              // Finished: where the whole file now is
-  std::string reason;            // Failed: why, for the user
-};
-
-// Where a search of the page's text stands: the match shown is `current` of `matches`; no match
-// at all is 0 of 0.
-struct FindResult {
-  unsigned current = 0;
-  unsigned matches = 0;
-  bool operator==(const FindResult&) const = default;
-};
 
 // The embedded HTML view as the main window uses it. Commands start work and return at once; the
 // page events report the outcome later, from the loop, never inside a handler of the window. A
 // command that the view rejects throws basic::RuntimeError (a failure of that call).
 class HtmlView : public forms::ForeignControl {
  public:
-  HtmlView(forms::Form& form, std::string name) : forms::ForeignControl(form, std::move(name)) {}
+  HtmlView(forms::Form& form, std::string name);
 
   virtual void Navigate(const std::string& address) = 0;
   // The host name of the site that Navigate sends typed words to.
@@ -96,44 +75,44 @@ class HtmlView : public forms::ForeignControl {
   // Raised when printing fails, with the reason.
   std::function<void(const std::string&)> onPrintFailed;
 
-  // Questions a page puts to the user, main frame only. The view asks them from the loop, one at a
-  // time; each returns the user's answer, true for yes. Without an answer (no handler, a failing
-  // one) the view takes the safe way: no connection, no permission, nothing sent again.
-  // A certificate it cannot trust for the page it loads: connect anyway?
-  std::function<bool(const CertificateProblem&)> onCertificateProblem;
-  // The page asks to use something (its location, notifications, the camera...).
-  std::function<bool(const PermissionRequest&)> onPermissionRequest;
-  // Going back, forward or reloading would send a form's data again, to the address given.
-  std::function<bool(const std::string& address)> onFormResend;
-  // Raised, from the loop, for a link the view leaves to another program: a mailto: link, or one whose
-  // scheme the view does not load itself (tel:, magnet:, an application's own). The page stays.
-  std::function<void(const std::string& address)> onLinkForOtherProgram;
+  // Raised, from the loop, with each question a page puts to the user (main frame only), one at a
+  // time across every kind. The handler answers through the question, now or later; until then the
+  // others wait. A question nobody takes (no handler, a failing one) is answered no, the safe way:
+  // no connection, no permission, nothing sent again, no other program started.
+  std::function<void(const Question&)> onQuestion;
+
+  // For the view's own parts, which report what they see straight to the window's handlers.
+  void raiseDownload(const DownloadReport& report);
+  void raiseFullScreenRequest(bool enter);
+  void raisePrintFailed(const std::string& reason);
+  // The engine's answer to each start and step of a search, in order: for a start the number of
+  // matches, for a step any number but 0 when it found one.
+  void findAnswered(unsigned matches);
+  // Puts a page's question to the user through the view's one desk; `answered` gets the answer.
+  Ticket ask(PageQuestion question, QuestionDesk::Answered answered, QuestionDesk::StillAsked stillAsked = {}) {
+    return questions_.put(std::move(question), std::move(answered), std::move(stillAsked));
+  }
 
  protected:
   // Shows the page at the zoom factor.
   virtual void applyZoom(double factor) = 0;
   void raiseNavigateComplete2();
   void raiseDocumentComplete();
-  void raiseDownload(const DownloadReport& report);
   void raisePageProcessGone();
-  void raiseFullScreenRequest(bool enter);
-  void raisePrintFailed(const std::string& reason);
-  void raiseLinkForOtherProgram(const std::string& address);
+  // For a view that ends before its base: nothing more is asked or answered.
+  void endQuestions() { questions_.end(); }
 
-  // The engine's side of find in page. Each start and step is answered, in order, by one call of
-  // findAnswered: for a start the number of matches, for a step any number but 0 when it found one.
+  // The engine's side of find in page; each start and step is answered by one call of findAnswered.
   virtual void startFind(const std::string& text) = 0;
   virtual void stepFind(bool forward) = 0;
   virtual void endFind() = 0;
-  void findAnswered(unsigned matches);
-  bool raiseCertificateProblem(const CertificateProblem& problem);
-  bool raisePermissionRequest(const PermissionRequest& request);
-  bool raiseFormResend(const std::string& address);
 
  private:
   void zoomTo(double factor);
+  bool raiseQuestion(const Question& question);
   double zoom_ = 1.0;
   std::string searchSite_;
+  QuestionDesk questions_;
 
   enum class FindStep { Start, Next, Previous };
   std::string findText_;

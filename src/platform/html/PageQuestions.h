@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace velmora::html {
@@ -52,5 +53,20 @@ struct PermissionRequest {
   Permission kind = Permission::Location;
   std::string otherHost;  // SiteData: the framed site whose data is asked for
 };
+
+// Going back, forward or reloading would send a form's data again, to this address.
+struct FormResend {
+  std::string address;
+};
+
+// A link the view leaves to another program: a mailto: link, or one whose scheme the view does not
+// load itself (tel:, magnet:, an application's own). The page stays whatever the answer.
+struct LinkForOtherProgram {
+  std::string address;
+};
+
+// One question a page puts to the user. A new kind joins here, in the desk's policy and in the
+// program's answers.
+using PageQuestion = std::variant<CertificateProblem, PermissionRequest, FormResend, LinkForOtherProgram>;
 
 }  // namespace velmora::html

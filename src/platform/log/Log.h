@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace velmora::log {
@@ -12,5 +13,10 @@ void debug(std::string_view text);
 void info(std::string_view text);
 void message(std::string_view text);
 void warning(std::string_view text);
+
+// An address as a log line may carry it: its scheme and host (with the port), never its user
+// information, path, query or fragment, which may hold a password or a token. An address without
+// a host keeps its scheme alone; a text without a scheme is only said to be an address.
+std::string cutAddress(std::string_view address);
 
 }  // namespace velmora::log

@@ -17,14 +17,11 @@
 #include <vector>
 
 #include "app/PageQuestions.h"
-#include "platform/forms/Application.h"
-#include "platform/forms/Form.h"
-#include "platform/gtk/GlibEventLoop.h"
 #include "platform/html/Addresses.h"
 #include "platform/html/LocalHttpServer.h"
+#include "platform/html/RealViewTest.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
-#include "support/RunLoopUntil.h"
-#include "support/XInput.h"
+#include "platform/shell/RecordingShell.h"
 #include "support/ScratchFolder.h"
 
 namespace velmora::html {
@@ -43,26 +40,22 @@ std::string titleOnClick(const std::string& promise) {
          "</div>";
 }
 
-class PageQuestionsViewTest : public ::testing::Test {
+class PageQuestionsViewTest : public testing::RealViewTest {
  protected:
   void SetUp() override {
-    view = std::make_unique<WebKitHtmlView>(form, "WebBrowser1");
+    RealViewTest::SetUp();
     view->onDocumentComplete = [this] { ++documents; };
-    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
-    gtk_container_add(GTK_CONTAINER(window), static_cast<GtkWidget*>(view->nativeWidget()));
-    gtk_widget_show_all(window);
-  }
-  void TearDown() override {
-    view.reset();
-    gtk_widget_destroy(window);
   }
 
-  ::testing::AssertionResult waitUntil(const std::function<bool()>& done) {
-    if (testing::runLoopUntil(done)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "gave up waiting; the view is at " << view->LocationURL() << " \""
-                                         << view->LocationName() << "\"";
+  // Answers the page's questions of one kind with the handler; every other question is told no.
+  template <class Kind>
+  void answerWith(std::function<bool(const Kind&)> handler) {
+    view->onQuestion = [handler](const Question& question) {
+      const Kind* asked = std::get_if<Kind>(&question.what());
+      question.answer(asked && handler(*asked));
+    };
   }
+
   // Loads the address and waits until its document is complete.
   ::testing::AssertionResult load(const std::string& address) {
     const int before = documents;
@@ -72,29 +65,13 @@ class PageQuestionsViewTest : public ::testing::Test {
   ::testing::AssertionResult titleBecomes(const std::string& title) {
     return waitUntil([&] { return view->LocationName() == title; });
   }
-  // Clicks the middle of the view through the X server, as a user would.
-  void clickInTheView() {
-    GtkWidget* widget = static_cast<GtkWidget*>(view->nativeWidget());
-    int x = 0, y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-    GtkAllocation size;
-    gtk_widget_get_allocation(widget, &size);
-    testing::xPointerTo(x + size.x + size.width / 2, y + size.y + size.height / 2);
-    testing::xPressButton(1);
-    testing::xReleaseButton(1);
-  }
-
-  gtk::GlibEventLoop loop;
-  forms::Application app{loop, nullptr};
-  forms::Form form{app, "Velmora"};
-  std::unique_ptr<WebKitHtmlView> view;
-  GtkWidget* window = nullptr;
   int documents = 0;
 };
 
 // --- certificates ---
 
-// The certificates of this test, made fresh for it: nothing that expires is kept with the sources.
+// The certificates of the tests, made fresh as they run: nothing that expires is kept with the
+// sources.
 class Certificates {
  public:
   Certificates() {
@@ -133,6 +110,12 @@ class Certificates {
   bool made_ = false;
 };
 
+// Made once, by the first test that needs them.
+const Certificates& testCertificates() {
+  static const Certificates made;
+  return made;
+}
+
 struct CertificateRow {
   const char* name;  // of the certificate, as make_certs.py names it
   CertificateFault fault;
@@ -150,13 +133,13 @@ class CertificateTest : public PageQuestionsViewTest, public ::testing::WithPara
                                                         certificates.key(GetParam().name));
     server->addPage("/", page("Geschützt"));
     server->addPage("/weiter", page("Weiter"));
-    view->onCertificateProblem = [this](const CertificateProblem& problem) {
+    answerWith<CertificateProblem>([this](const CertificateProblem& problem) {
       problems.push_back(problem);
       return answer;
-    };
+    });
   }
 
-  Certificates certificates;
+  const Certificates& certificates = testCertificates();
   std::unique_ptr<testing::LocalHttpServer> server;
   std::vector<CertificateProblem> problems;
   bool answer = false;
@@ -205,21 +188,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The user may leave while being asked: a newer navigation wins, and the old answer loads nothing.
 TEST_F(PageQuestionsViewTest, AnAnswerGivenAfterANewerNavigationLoadsNothing) {
-  Certificates certificates;
+  const Certificates& certificates = testCertificates();
   ASSERT_TRUE(certificates.made());
   testing::LocalHttpServer secure(certificates.pem("selfsigned"), certificates.key("selfsigned"));
   secure.addPage("/", page("Geschützt"));
   testing::LocalHttpServer plain;
   plain.addPage("/", page("Anderswo"));
-  view->onCertificateProblem = [&](const CertificateProblem&) {
+  answerWith<CertificateProblem>([&](const CertificateProblem&) {
     view->Navigate(plain.url("/"));
     return true;
-  };
+  });
   view->Navigate(secure.url("/"));
   ASSERT_TRUE(titleBecomes("Anderswo"));
   ASSERT_TRUE(load(plain.url("/")));  // one more round through the loop: nothing else comes
   EXPECT_EQ(secure.hits("/"), 0);
   EXPECT_EQ(view->LocationName(), "Anderswo");
+}
+
+// Each answer belongs to its own question. A second certificate failure while the first box is
+// open (the user, or a later start of the program, asks for another address) neither takes the
+// first answer for itself nor is lost: the first answer loads nothing, and the second is asked.
+TEST_F(PageQuestionsViewTest, EachCertificateAnswerActsOnlyForItsOwnLoad) {
+  const Certificates& certificates = testCertificates();
+  ASSERT_TRUE(certificates.made());
+  testing::LocalHttpServer first(certificates.pem("selfsigned"), certificates.key("selfsigned"));
+  testing::LocalHttpServer second(certificates.pem("expired"), certificates.key("expired"));
+  first.addPage("/", page("Erste"));
+  second.addPage("/", page("Zweite"));
+  std::vector<std::string> asked;  // the fingerprints of the certificates asked about
+  answerWith<CertificateProblem>([&](const CertificateProblem& problem) {
+    asked.push_back(problem.sha256);
+    if (asked.size() > 1) return false;
+    view->Navigate(second.url("/"));
+    EXPECT_TRUE(waitUntil([&] { return !view->Busy(); })) << "the second load fails while the box is open";
+    return true;
+  });
+  view->Navigate(first.url("/"));
+  ASSERT_TRUE(waitUntil([&] { return asked.size() == 2 && view->LocationURL() == kCancelledPageUri; }));
+  EXPECT_EQ(asked, (std::vector<std::string>{certificates.fingerprint("selfsigned"), certificates.fingerprint("expired")}));
+  ASSERT_TRUE(load(second.url("/")));  // one more round through the loop: nothing else comes
+  EXPECT_EQ(first.hits("/"), 0);
+  EXPECT_EQ(view->LocationURL(), kCancelledPageUri);
 }
 
 // --- permissions ---
@@ -242,10 +251,10 @@ class PermissionTest : public PageQuestionsViewTest, public ::testing::WithParam
     webkit_settings_set_enable_mock_capture_devices(
         webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view->nativeWidget())), TRUE);
     for (auto& server : servers) server.addPage("/ask", page("Fragt", titleOnClick(GetParam().script)));
-    view->onPermissionRequest = [this](const PermissionRequest& request) {
+    answerWith<PermissionRequest>([this](const PermissionRequest& request) {
       requests.push_back(request);
       return answer;
-    };
+    });
   }
 
   // One site for each answer: WebKit keeps what a site was told for the pages it loads later.
@@ -290,7 +299,9 @@ INSTANTIATE_TEST_SUITE_P(
 // With the program's own answers: a site that was told no is not asked again in this run, however
 // often its pages ask; another site is asked for itself, and once allowed is not asked again.
 TEST_F(PageQuestionsViewTest, ASiteIsAskedOncePerRunAndEachSiteForItself) {
-  app::PageQuestions questions(app);
+  shell::RecordingShell shell;
+  app::ExternalLinks links(app, shell, [](const mail::MailtoLink&) {});
+  app::PageQuestions questions(app, links);
   questions.answerFor(*view);
   std::vector<std::string> asked;
   int answer = 1;  // no
@@ -338,10 +349,10 @@ class FormResendTest : public PageQuestionsViewTest {
     webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view->nativeWidget())), FALSE);
     server.addPage("/after", page("Danach"));
     server.addPage("/plain", page("Ohne Formular"));
-    view->onFormResend = [this](const std::string& address) {
-      asked.push_back(address);
+    answerWith<FormResend>([this](const FormResend& resend) {
+      asked.push_back(resend.address);
       return answer;
-    };
+    });
   }
   // The form sends itself as its page loads; its answer is the page shown.
   void order() {
@@ -360,44 +371,77 @@ class FormResendTest : public PageQuestionsViewTest {
   bool answer = false;
 };
 
-TEST_F(FormResendTest, ReloadAsksAndNoSendsNothingWhileYesSendsTheFormAgain) {
+// Reloading the form's answer, and stepping back onto it from a later page: both ask, no sends
+// nothing and leaves the page and the place in the history, yes sends the form again.
+struct ResendRow {
+  const char* name;
+  const char* later;             // a page loaded after the form's answer, or none
+  void (HtmlView::*command)();
+  const char* pathAfterNo;
+  const char* titleAfterNo;
+};
+
+void PrintTo(const ResendRow& row, std::ostream* os) { *os << row.name; }
+
+class FormResendCommandTest : public FormResendTest, public ::testing::WithParamInterface<ResendRow> {};
+
+TEST_P(FormResendCommandTest, AsksAndNoSendsNothingWhileYesSendsTheFormAgain) {
+  const ResendRow& row = GetParam();
   ASSERT_NO_FATAL_FAILURE(order());
-  ASSERT_TRUE(commandAnswered([&] { view->Refresh(); }, 1));
+  if (row.later) {
+    ASSERT_TRUE(load(server.url(row.later)));
+  }
+  ASSERT_TRUE(commandAnswered([&] { (view.get()->*row.command)(); }, 1));
   EXPECT_EQ(asked, std::vector<std::string>{server.url("/ordered")});
   EXPECT_EQ(server.posts("/ordered"), 1);
-  EXPECT_EQ(view->LocationURL(), server.url("/ordered"));
-  EXPECT_EQ(view->LocationName(), "Bestellt");
+  EXPECT_EQ(view->LocationURL(), server.url(row.pathAfterNo));
+  EXPECT_EQ(view->LocationName(), row.titleAfterNo);
 
   answer = true;
   const int before = documents;
-  view->Refresh();
+  (view.get()->*row.command)();
   ASSERT_TRUE(waitUntil([&] { return documents > before; }));
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(server.posts("/ordered"), 2);
   EXPECT_EQ(view->LocationName(), "Bestellt");
 }
 
-TEST_F(FormResendTest, BackOntoTheFormsAnswerAsksAndNoLeavesTheStepUntaken) {
+INSTANTIATE_TEST_SUITE_P(Commands, FormResendCommandTest,
+                         ::testing::Values(ResendRow{"Reload", nullptr, &HtmlView::Refresh, "/ordered", "Bestellt"},
+                                           ResendRow{"Back", "/after", &HtmlView::GoBack, "/after", "Danach"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormResendTest, ForwardOntoAPageNoFormBroughtAsksNothing) {
   ASSERT_NO_FATAL_FAILURE(order());
   ASSERT_TRUE(load(server.url("/after")));
-  ASSERT_TRUE(commandAnswered([&] { view->GoBack(); }, 1));
-  EXPECT_EQ(server.posts("/ordered"), 1);
-  EXPECT_EQ(view->LocationName(), "Danach");
-  EXPECT_EQ(view->LocationURL(), server.url("/after"));
-
   answer = true;
+  ASSERT_TRUE(commandAnswered([&] { view->GoBack(); }, 1));
+  ASSERT_TRUE(waitUntil([&] { return view->LocationName() == "Bestellt"; }));
   const int before = documents;
-  view->GoBack();
-  ASSERT_TRUE(waitUntil([&] { return documents > before; }));
-  EXPECT_EQ(asked.size(), 2u);
-  EXPECT_EQ(server.posts("/ordered"), 2);
-  EXPECT_EQ(view->LocationName(), "Bestellt");
-  // Forward again onto a page that no form brought: no question.
-  const int back = documents;
   view->GoForward();
-  ASSERT_TRUE(waitUntil([&] { return documents > back; }));
+  ASSERT_TRUE(waitUntil([&] { return documents > before; }));
   EXPECT_EQ(view->LocationName(), "Danach");
-  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked.size(), 1u);
+}
+
+// The view remembers which history entries a form's data brought only while the history holds
+// them: an entry that a new page cuts off is let go.
+TEST_F(FormResendTest, AFormsAnswerThatTheHistoryDropsIsNotKept) {
+  ASSERT_TRUE(load(server.url("/plain")));
+  ASSERT_NO_FATAL_FAILURE(order());
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(WEBKIT_WEB_VIEW(view->nativeWidget()));
+  GObject* answer = G_OBJECT(webkit_back_forward_list_get_current_item(history));
+  bool released = false;
+  const GWeakNotify notify = [](gpointer flag, GObject*) { *static_cast<bool*>(flag) = true; };
+  g_object_weak_ref(answer, notify, &released);
+  // Back, then a new page: it cuts the form's answer off ahead.
+  view->GoBack();
+  const bool back = waitUntil([&] { return view->LocationName() == "Ohne Formular" && !view->Busy(); });
+  EXPECT_TRUE(back);
+  EXPECT_TRUE(back && load(server.url("/after")));
+  EXPECT_TRUE(back && waitUntil([&] { return released; }));
+  if (!released) g_object_weak_unref(answer, notify, &released);
+  EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(FormResendTest, APageWithoutFormDataReloadsWithoutAQuestion) {

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/forms/Application.h"
@@ -93,7 +94,10 @@ class TypedAddressViewTest : public ::testing::Test {
     view->setSearchSite(kSearchSite);
     view->onNavigateComplete2 = [this] { seen.push_back({"NavigateComplete2", view->LocationURL(), view->LocationName()}); };
     view->onDocumentComplete = [this] { seen.push_back({"DocumentComplete", view->LocationURL(), view->LocationName()}); };
-    view->onCertificateProblem = [this](const CertificateProblem&) { return ++certificateQuestions, false; };
+    view->onQuestion = [this](const Question& question) {
+      if (std::holds_alternative<CertificateProblem>(question.what())) ++certificateQuestions;
+      question.answer(false);
+    };
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_container_add(GTK_CONTAINER(window), static_cast<GtkWidget*>(view->nativeWidget()));
     gtk_widget_show_all(window);

@@ -29,6 +29,7 @@
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/html/Addresses.h"
 #include "platform/html/LocalHttpServer.h"
+#include "platform/html/RealViewTest.h"
 #include "platform/html/SeenEvent.h"
 #include "platform/html/WebProcesses.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
@@ -81,7 +82,7 @@ constexpr const char* kMailLink = "mailto:info@example.org?subject=Gr%C3%BC%C3%9
 // One server for the whole suite, made before its first test.
 testing::LocalHttpServer* server = nullptr;
 
-class WebKitHtmlViewTest : public ::testing::Test {
+class WebKitHtmlViewTest : public testing::RealViewTest {
  protected:
   static void SetUpTestSuite() {
     server = new testing::LocalHttpServer();
@@ -153,7 +154,7 @@ class WebKitHtmlViewTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    view = std::make_unique<WebKitHtmlView>(form, "WebBrowser1");
+    RealViewTest::SetUp();
     // A search site whose name fails to resolve before any name server would be asked (its first
     // label is longer than 63 characters): typed words end on the cancelled page, and no look-up
     // leaves this machine.
@@ -162,19 +163,15 @@ class WebKitHtmlViewTest : public ::testing::Test {
     view->onDocumentComplete = [this] { record("DocumentComplete"); };
     view->onPageProcessGone = [this] { record("PageProcessGone"); };
     view->onDownload = [this](const DownloadReport& report) { downloads.push_back(report); };
-    view->onLinkForOtherProgram = [this](const std::string& address) {
+    view->onQuestion = [this](const Question& question) {
       if (inCommand || inHandler) ++reentered;
-      handedOn.push_back(address);
+      if (const auto* link = std::get_if<LinkForOtherProgram>(&question.what())) handedOn.push_back(link->address);
+      question.answer(false);
     };
-    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
-    gtk_container_add(GTK_CONTAINER(window), static_cast<GtkWidget*>(view->nativeWidget()));
-    gtk_widget_show_all(window);
   }
 
   void TearDown() override {
-    view.reset();
-    gtk_widget_destroy(window);
+    RealViewTest::TearDown();
     EXPECT_EQ(reentered, 0) << "a page event arrived inside a command or inside another page event";
   }
 
@@ -201,12 +198,9 @@ class WebKitHtmlViewTest : public ::testing::Test {
     command([&] { view->Navigate(address); });
   }
 
-  // Runs the main loop until the condition holds; fails after a generous watchdog.
-  ::testing::AssertionResult waitUntil(const std::function<bool()>& done) {
-    if (testing::runLoopUntil(done)) return ::testing::AssertionSuccess();
-    auto failure = ::testing::AssertionFailure() << "gave up waiting; events so far:";
+  void describeProgress(::testing::AssertionResult& failure) const override {
+    failure << "; events so far:";
     for (const auto& s : seen) failure << "\n  " << s;
-    return failure;
   }
   ::testing::AssertionResult waitForEvents(std::size_t count) {
     return waitUntil([&] { return seen.size() >= count; });
@@ -218,14 +212,6 @@ class WebKitHtmlViewTest : public ::testing::Test {
     ASSERT_EQ(seen.back().event, "DocumentComplete");
     seen.clear();
   }
-
-  gtk::GlibEventLoop loop;
-  forms::Application app{loop, nullptr};
-  forms::Form form{app, "Velmora"};
-  std::unique_ptr<WebKitHtmlView> view;
-  GtkWidget* window = nullptr;
-  // Clicks the middle of the view through the X server, as a user would.
-  void clickInTheView(unsigned button = 1) { testing::xClickMiddleOf(view->nativeWidget(), static_cast<int>(button)); }
 
   // Opens the view's own menu in its middle with the right button and clicks, as a user does, the
   // entry for which isEntry holds (asked once the view has made the menu).
@@ -478,10 +464,17 @@ TEST_F(WebKitHtmlViewTest, RejectedAddressesFailTheCallAndLoadNothing) {
       "",
       "http://127.0.0.1/\xFF\xFE",                        // not UTF-8: WebKit would silently ignore it
       std::string("http://127.0.0.1/a\0http://b/", 27),  // a NUL would cut the address short
+      "http://anna:geheim@127.0.0.1/konto\xFF",            // the failure, which is logged, keeps no secret
   };
   for (const auto& address : rejected) {
     SCOPED_TRACE(address);
-    EXPECT_THROW(navigate(address), basic::RuntimeError);
+    try {
+      navigate(address);
+      ADD_FAILURE() << "the call did not fail";
+    } catch (const basic::RuntimeError& failure) {
+      for (const char* secret : {"anna", "geheim", "konto"})
+        EXPECT_EQ(std::string(failure.what()).find(secret), std::string::npos) << failure.what();
+    }
     EXPECT_FALSE(view->Busy());
   }
   // Nothing from the rejected calls arrives before the events of the next load.

@@ -151,6 +151,20 @@ TEST(DesktopShell, HandsTheAddressToTheMailHandlerAsOneUntouchedArgument) {
 
 TEST(DesktopShell, AnAddressThatNoProgramHandlesIsDroppedQuietly) {
   DesktopShell shell;
+  // What the log says of it names the scheme and host, never what may hold a secret.
+  std::vector<std::string> logged;
+  const guint handler = g_log_set_handler(
+      "Velmora", G_LOG_LEVEL_MASK,
+      [](const gchar*, GLogLevelFlags, const gchar* text, gpointer lines) {
+        static_cast<std::vector<std::string>*>(lines)->push_back(text);
+      },
+      &logged);
+  shell.openUri("x-velmora-unhandled://anna:geheim@host.example/konto?token=abc");
+  g_log_remove_handler("Velmora", handler);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("x-velmora-unhandled://host.example"), std::string::npos) << logged[0];
+  for (const char* secret : {"anna", "geheim", "konto", "token"})
+    EXPECT_EQ(logged[0].find(secret), std::string::npos) << logged[0];
   shell.openUri("x-velmora-unhandled:something");
   // The next address that has a handler is the next thing any handler sees.
   shell.openUri("mailto:after@velmora.invalid?Subject=&Body=");

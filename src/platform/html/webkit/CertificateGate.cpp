@@ -3,9 +3,10 @@
 #include <webkit2/webkit2.h>
 
 #include <cctype>
+#include <memory>
 #include <utility>
 
-#include "platform/html/webkit/GuardedCallback.h"
+#include "platform/html/Addresses.h"
 
 namespace velmora::html {
 
@@ -58,17 +59,15 @@ struct CertificateGate::Signals {
   }
 };
 
-CertificateGate::CertificateGate(WebKitWebView* view, std::function<bool(const CertificateProblem&)> ask,
-                                 std::function<void(const std::string&)> failed,
-                                 std::function<void(const std::string&, bool)> answered)
-    : view_(view), ask_(std::move(ask)), failed_(std::move(failed)), answered_(std::move(answered)) {
+CertificateGate::CertificateGate(WebKitWebView* view, HtmlView& questions, ViewLoads& loads)
+    : view_(view), questions_(questions), loads_(loads) {
   handler_ = g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(Signals::tlsErrors), this);
 }
 
-CertificateGate::~CertificateGate() {
-  lifetime_.end();
-  g_signal_handler_disconnect(view_, handler_);
-  forgetPending();
+CertificateGate::~CertificateGate() { g_signal_handler_disconnect(view_, handler_); }
+
+LoadVerdict::Verdict CertificateGate::verdict(std::uint64_t load, bool) const {
+  return awaiting_.contains(load) ? Verdict::AwaitsAnswer : Verdict::AsReported;
 }
 
 CertificateProblem CertificateGate::describe(const std::string& uri, GTlsCertificate* certificate, unsigned flags) {
@@ -98,40 +97,20 @@ CertificateProblem CertificateGate::describe(const std::string& uri, GTlsCertifi
 }
 
 void CertificateGate::refused(const std::string& uri, GTlsCertificate* certificate, unsigned flags) {
-  forgetPending();
-  pendingUri_ = uri;
-  pendingCertificate_ = certificate ? G_TLS_CERTIFICATE(g_object_ref(certificate)) : nullptr;
-  pendingFlags_ = flags;
-  failed_(uri);
-  question_.whenIdle(G_PRIORITY_DEFAULT);
-}
-
-void CertificateGate::askNow() {
-  // A failure that comes while the user answers another waits for that answer.
-  if (asking_ || pendingUri_.empty()) return;
-  const std::string uri = std::exchange(pendingUri_, {});
-  GTlsCertificate* certificate = std::exchange(pendingCertificate_, nullptr);
-  const CertificateProblem problem = describe(uri, certificate, pendingFlags_);
-  asking_ = true;
-  const Lifetime::Watch gate = lifetime_.watch();
-  const bool yes = ask_(problem);
-  if (gate.ended()) {  // the view went away while the user was asked
-    if (certificate) g_object_unref(certificate);
-    return;
-  }
-  asking_ = false;
-  const bool connect = yes && problem.mayConnectAnyway && certificate && !problem.host.empty();
-  if (connect)
-    webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view_), certificate,
-                                                      problem.host.c_str());
-  if (certificate) g_object_unref(certificate);
-  answered_(uri, connect);
-  if (!pendingUri_.empty()) question_.whenIdle(G_PRIORITY_DEFAULT);
-}
-
-void CertificateGate::forgetPending() {
-  pendingUri_.clear();
-  if (pendingCertificate_) g_object_unref(std::exchange(pendingCertificate_, nullptr));
+  const std::uint64_t load = current_;
+  awaiting_.insert(load);
+  std::shared_ptr<GTlsCertificate> kept(certificate ? G_TLS_CERTIFICATE(g_object_ref(certificate)) : nullptr,
+                                        [](GTlsCertificate* c) { if (c) g_object_unref(c); });
+  CertificateProblem problem = describe(uri, certificate, flags);
+  const bool mayConnect = problem.mayConnectAnyway && certificate && !problem.host.empty();
+  const std::string host = problem.host;
+  questions_.ask(std::move(problem), [this, load, uri, kept, mayConnect, host](bool yes) {
+    awaiting_.erase(load);
+    const bool connect = yes && mayConnect;
+    if (connect)
+      webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view_), kept.get(), host.c_str());
+    loads_.loadIfNewest(load, connect ? uri : std::string(kCancelledPageUri));
+  });
 }
 
 }  // namespace velmora::html

@@ -23,19 +23,18 @@ bool isAttachment(WebKitURIResponse* response) {
 
 }  // namespace
 
-struct DownloadHandOff::Signals {
-  static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                               gpointer) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-    if (webkit_response_policy_decision_is_mime_type_supported(response) &&
-        !isAttachment(webkit_response_policy_decision_get_response(response)))
-      return FALSE;
-    webkit_policy_decision_download(decision);
-    return TRUE;
-  }
+bool DownloadHandOff::decide(WebKitPolicyDecision* decision, int type) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return false;
+  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return false;
+  if (webkit_response_policy_decision_is_mime_type_supported(response) &&
+      !isAttachment(webkit_response_policy_decision_get_response(response)))
+    return false;
+  webkit_policy_decision_download(decision);
+  return true;
+}
 
+struct DownloadHandOff::Signals {
   // Every view's downloads start on the shared context; each view takes its own.
   static void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
     auto* self = static_cast<DownloadHandOff*>(data);
@@ -43,16 +42,13 @@ struct DownloadHandOff::Signals {
   }
 };
 
-DownloadHandOff::DownloadHandOff(WebKitWebView* view, std::function<void(const DownloadReport&)> report)
-    : view_(view), report_(std::move(report)) {
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
+DownloadHandOff::DownloadHandOff(WebKitWebView* view, HtmlView& reports) : view_(view), reports_(reports) {
   g_signal_connect(sharedWebContext(), "download-started", G_CALLBACK(Signals::downloadStarted), this);
 }
 
 DownloadHandOff::~DownloadHandOff() {
   lifetime_.end();
   g_signal_handlers_disconnect_by_data(sharedWebContext(), this);
-  g_signal_handlers_disconnect_by_data(view_, this);
   const auto running = std::exchange(running_, {});
   for (const auto& [id, saver] : running) saver->detach();
 }
@@ -62,7 +58,7 @@ void DownloadHandOff::started(WebKitDownload* download) {
   running_[id] = DownloadSaver::start(download, id, [this](const DownloadReport& report) {
     if (report.state == DownloadReport::State::Finished || report.state == DownloadReport::State::Failed)
       running_.erase(report.id);
-    whenIdle(lifetime_, [this, report] { report_(report); });
+    whenIdle(lifetime_, [this, report] { reports_.raiseDownload(report); });
   });
 }
 

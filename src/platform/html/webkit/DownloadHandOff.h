@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 
 #include "platform/html/HtmlView.h"
@@ -10,6 +9,7 @@
 // Kept opaque here so that code which only holds the hand-off need not see WebKit's headers.
 struct _WebKitWebView;
 struct _WebKitDownload;
+struct _WebKitPolicyDecision;
 
 namespace velmora::html {
 
@@ -21,11 +21,14 @@ class DownloadSaver;
 // WebKit's signals, since the window may open a message box for it.
 class DownloadHandOff {
  public:
-  DownloadHandOff(_WebKitWebView* view, std::function<void(const DownloadReport&)> report);
+  DownloadHandOff(_WebKitWebView* view, HtmlView& reports);
   // Nothing more is reported, and running downloads end with their files removed.
   ~DownloadHandOff();
   DownloadHandOff(const DownloadHandOff&) = delete;
   DownloadHandOff& operator=(const DownloadHandOff&) = delete;
+
+  // The view's policy decision for a response: true when it becomes a download.
+  static bool decide(_WebKitPolicyDecision* decision, int type);
 
  private:
   struct Signals;
@@ -33,7 +36,7 @@ class DownloadHandOff {
   void started(_WebKitDownload* download);
 
   _WebKitWebView* view_;
-  std::function<void(const DownloadReport&)> report_;
+  HtmlView& reports_;
   Lifetime lifetime_;
   std::uint64_t seq_ = 0;
   std::map<std::uint64_t, DownloadSaver*> running_;

@@ -116,4 +116,10 @@ void HttpsFirst::outOfTime() {
 
 void HttpsFirst::rememberPlainOnly() { plainOnly_.insert(hostOf(watched_.plainUri)); }
 
+bool HttpsFirst::cameEncrypted(WebKitWebView* view) {
+  GTlsCertificate* certificate = nullptr;
+  GTlsCertificateFlags problems{};
+  return webkit_web_view_get_tls_info(view, &certificate, &problems) && certificate;
+}
+
 }  // namespace velmora::html

@@ -42,6 +42,8 @@ class HttpsFirst {
 
   // Whether an error of a load means that no TLS connection could be made.
   static bool noTlsConnection(const _GError* error);
+  // Whether the page the view shows came over an encrypted connection.
+  static bool cameEncrypted(_WebKitWebView* view);
 
  private:
   struct Signals;

@@ -15,7 +15,7 @@ struct LoginEscape::Signals {
   static void cancelled(WebKitAuthenticationRequest*, gpointer data) {
     auto* self = static_cast<LoginEscape*>(data);
     self->forget();
-    self->refused_();
+    self->refused_ = self->current_;
   }
   static gboolean keyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     if (event->keyval != GDK_KEY_Escape) return FALSE;
@@ -23,7 +23,7 @@ struct LoginEscape::Signals {
   }
 };
 
-LoginEscape::LoginEscape(WebKitWebView* view, std::function<void()> refused) : view_(view), refused_(std::move(refused)) {
+LoginEscape::LoginEscape(WebKitWebView* view) : view_(view) {
   askedHandler_ = g_signal_connect(view_, "authenticate", G_CALLBACK(Signals::authenticate), this);
   // Before the view's own handling, which hands keys to the page.
   keyHandler_ = g_signal_connect(view_, "key-press-event", G_CALLBACK(Signals::keyPress), this);

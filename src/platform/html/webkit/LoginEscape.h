@@ -1,6 +1,9 @@
 #pragma once
 
-#include <functional>
+#include <cstdint>
+#include <optional>
+
+#include "platform/html/webkit/LoadVerdict.h"
 
 // Kept opaque here so that code which only holds the unit need not see WebKit's headers.
 struct _WebKitWebView;
@@ -9,15 +12,19 @@ struct _WebKitAuthenticationRequest;
 namespace velmora::html {
 
 // The login dialog that WebKit shows in the view when a site asks for HTTP authentication closes
-// with Esc as with its Cancel button: either way the request is cancelled, and the view learns that
-// the user refused the login, which ends that navigation.
-class LoginEscape {
+// with Esc as with its Cancel button: either way the request is cancelled, and the load whose login
+// the user refused is a navigation that could not be completed, not one that was merely cancelled.
+class LoginEscape : public LoadVerdict {
  public:
-  // `refused` is called when the user has refused a login (Esc or Cancel), before WebKit ends the load.
-  LoginEscape(_WebKitWebView* view, std::function<void()> refused);
+  explicit LoginEscape(_WebKitWebView* view);
   ~LoginEscape();
   LoginEscape(const LoginEscape&) = delete;
   LoginEscape& operator=(const LoginEscape&) = delete;
+
+  void loadStarted(std::uint64_t load) override { current_ = load; }
+  Verdict verdict(std::uint64_t load, bool cancelled) const override {
+    return cancelled && refused_ == load ? Verdict::Failed : Verdict::AsReported;
+  }
 
  private:
   struct Signals;
@@ -27,7 +34,8 @@ class LoginEscape {
   bool escapePressed();
 
   _WebKitWebView* view_;
-  std::function<void()> refused_;
+  std::uint64_t current_ = 0;
+  std::optional<std::uint64_t> refused_;  // the load whose login the user refused
   _WebKitAuthenticationRequest* open_ = nullptr;  // the request whose dialog shows now
   unsigned long askedHandler_ = 0;
   unsigned long keyHandler_ = 0;

@@ -2,36 +2,23 @@
 
 #include <webkit2/webkit2.h>
 
-#include <utility>
-
 #include "platform/html/LinkSchemes.h"
 #include "platform/log/Log.h"
 
 namespace velmora::html {
 
-struct OtherProgramLinks::Signals {
-  static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                               gpointer data) {
-    return static_cast<OtherProgramLinks*>(data)->decide(decision, type);
-  }
-};
-
-OtherProgramLinks::OtherProgramLinks(WebKitWebView* view, std::function<void(const std::string&)> handOn)
-    : view_(view), handOn_(std::move(handOn)) {
-  handler_ = g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
-}
-
-OtherProgramLinks::~OtherProgramLinks() {
-  lifetime_.end();
-  g_signal_handler_disconnect(view_, handler_);
-}
-
 bool OtherProgramLinks::isForOtherProgram(const std::string& address) {
   return classifyLink(address) != LinkKind::Page;
 }
 
+bool OtherProgramLinks::desktopHandles(const std::string& scheme) {
+  GAppInfo* program = g_app_info_get_default_for_uri_scheme(scheme.c_str());
+  if (program) g_object_unref(program);
+  return program != nullptr;
+}
+
 void OtherProgramLinks::handOn(const std::string& address) {
-  whenIdle(lifetime_, [this, address] { handOn_(address); });
+  questions_.ask(LinkForOtherProgram{address}, nullptr);
 }
 
 bool OtherProgramLinks::decide(WebKitPolicyDecision* decision, int type) {

@@ -13,13 +13,13 @@ constexpr guint32 kOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_
 struct PageFind::Signals {
   static void found(WebKitFindController*, guint matches, gpointer data) {
     // WebKit says G_MAXUINT for more matches than it was asked to count.
-    static_cast<PageFind*>(data)->answered_(std::min<guint>(matches, kMaxMatches));
+    static_cast<PageFind*>(data)->answers_.findAnswered(std::min<guint>(matches, kMaxMatches));
   }
-  static void notFound(WebKitFindController*, gpointer data) { static_cast<PageFind*>(data)->answered_(0); }
+  static void notFound(WebKitFindController*, gpointer data) { static_cast<PageFind*>(data)->answers_.findAnswered(0); }
 };
 
-PageFind::PageFind(WebKitWebView* view, std::function<void(unsigned)> answered)
-    : view_(view), controller_(webkit_web_view_get_find_controller(view)), answered_(std::move(answered)) {
+PageFind::PageFind(WebKitWebView* view, HtmlView& answers)
+    : view_(view), controller_(webkit_web_view_get_find_controller(view)), answers_(answers) {
   g_signal_connect(controller_, "found-text", G_CALLBACK(Signals::found), this);
   g_signal_connect(controller_, "failed-to-find-text", G_CALLBACK(Signals::notFound), this);
 }

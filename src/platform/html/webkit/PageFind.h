@@ -1,7 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <string>
+
+#include "platform/html/HtmlView.h"
 
 // Kept opaque here so that code which only holds the search need not see WebKit's headers.
 struct _WebKitWebView;
@@ -13,7 +14,8 @@ namespace velmora::html {
 // found is the page's selection. Every start and step is answered with the number of matches.
 class PageFind {
  public:
-  PageFind(_WebKitWebView* view, std::function<void(unsigned matches)> answered);
+  // Each answer goes to the view's findAnswered.
+  PageFind(_WebKitWebView* view, HtmlView& answers);
   ~PageFind();
   PageFind(const PageFind&) = delete;
   PageFind& operator=(const PageFind&) = delete;
@@ -31,7 +33,7 @@ class PageFind {
   struct Signals;
   _WebKitWebView* view_;
   _WebKitFindController* controller_;
-  std::function<void(unsigned)> answered_;
+  HtmlView& answers_;
 };
 
 }  // namespace velmora::html

@@ -18,7 +18,7 @@ struct PagePrint::Job {
     auto* job = static_cast<Job*>(data);
     const std::string reason = error && error->message ? error->message : "";
     log::message("printing failed: " + reason);
-    if (!job->owner.ended() && job->printer->failed_) job->printer->failed_(reason);
+    if (!job->owner.ended()) job->printer->reports_.raisePrintFailed(reason);
   }
   // WebKit signals this last, after a failure too.
   static void done(WebKitPrintOperation*, gpointer data) {
@@ -33,8 +33,7 @@ struct PagePrint::Job {
   }
 };
 
-PagePrint::PagePrint(WebKitWebView* view, std::function<void(const std::string&)> failed)
-    : view_(view), failed_(std::move(failed)) {}
+PagePrint::PagePrint(WebKitWebView* view, HtmlView& reports) : view_(view), reports_(reports) {}
 
 PagePrint::~PagePrint() {
   lifetime_.end();

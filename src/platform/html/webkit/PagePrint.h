@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/html/HtmlView.h"
 #include "platform/html/webkit/GuardedCallback.h"
 
 // Kept opaque here so that code which only holds the printer need not see WebKit's headers.
@@ -16,7 +17,8 @@ namespace velmora::html {
 // is told with its reason.
 class PagePrint {
  public:
-  PagePrint(_WebKitWebView* view, std::function<void(const std::string& reason)> failed);
+  // A failure goes to the view's raisePrintFailed.
+  PagePrint(_WebKitWebView* view, HtmlView& reports);
   ~PagePrint();
   PagePrint(const PagePrint&) = delete;
   PagePrint& operator=(const PagePrint&) = delete;
@@ -32,7 +34,7 @@ class PagePrint {
   Job* newJob(std::function<void()> finished);
 
   _WebKitWebView* view_;
-  std::function<void(const std::string&)> failed_;
+  HtmlView& reports_;
   _GtkPrintSettings* settings_ = nullptr;
   Lifetime lifetime_;  // a job ends after the dialog, possibly after the view
 };

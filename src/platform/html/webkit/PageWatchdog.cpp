@@ -34,8 +34,8 @@ struct PageWatchdog::Signals {
   }
 };
 
-PageWatchdog::PageWatchdog(WebKitWebView* view, GCancellable* cancellable, std::function<void()> replace)
-    : view_(view), cancellable_(cancellable), replace_(std::move(replace)) {
+PageWatchdog::PageWatchdog(WebKitWebView* view, GCancellable* cancellable, ViewLoads& loads)
+    : view_(view), cancellable_(cancellable), loads_(loads) {
   responsivenessHandler_ = g_signal_connect(view_, "notify::is-web-process-responsive",
                                             G_CALLBACK(Signals::responsivenessNotified), this);
 }
@@ -110,7 +110,7 @@ void PageWatchdog::responsivenessChanged() {
 void PageWatchdog::replacementDue() {
   if (!pending_) return;
   log::message("the page does not let the view go elsewhere; its web process is replaced");
-  replace_();
+  loads_.replaceWebProcess();
 }
 
 }  // namespace velmora::html

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/html/webkit/GuardedCallback.h"
+#include "platform/html/webkit/LoadVerdict.h"
 #include "platform/html/webkit/LoopCall.h"
 
 // Kept opaque here so that code which only holds the watchdog need not see WebKit's headers.
@@ -22,8 +23,8 @@ namespace velmora::html {
 // unresponsive.
 class PageWatchdog {
  public:
-  // `replace` is called when the process must go; it ends with replaceProcess().
-  PageWatchdog(_WebKitWebView* view, _GCancellable* cancellable, std::function<void()> replace);
+  // The view's replaceWebProcess is called when the process must go; it ends with replaceProcess().
+  PageWatchdog(_WebKitWebView* view, _GCancellable* cancellable, ViewLoads& loads);
   ~PageWatchdog();
   PageWatchdog(const PageWatchdog&) = delete;
   PageWatchdog& operator=(const PageWatchdog&) = delete;
@@ -54,7 +55,7 @@ class PageWatchdog {
 
   _WebKitWebView* view_;
   _GCancellable* cancellable_;
-  std::function<void()> replace_;
+  ViewLoads& loads_;
   Lifetime lifetime_;  // pings may be answered after the watchdog has gone
   unsigned long responsivenessHandler_ = 0;
 

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <string>
@@ -50,9 +51,7 @@ std::optional<Permission> kindOf(WebKitPermissionRequest* request) {
 
 struct PermissionGate::Waiting {
   WebKitPermissionRequest* request;
-  PermissionRequest question;
-  Waiting(WebKitPermissionRequest* r, PermissionRequest q)
-      : request(WEBKIT_PERMISSION_REQUEST(g_object_ref(r))), question(std::move(q)) {}
+  explicit Waiting(WebKitPermissionRequest* r) : request(WEBKIT_PERMISSION_REQUEST(g_object_ref(r))) {}
   // A request that never got its answer is refused.
   ~Waiting() {
     if (request) decide(false);
@@ -74,17 +73,11 @@ struct PermissionGate::Signals {
   }
 };
 
-PermissionGate::PermissionGate(WebKitWebView* view, std::function<bool(const PermissionRequest&)> ask)
-    : view_(view), ask_(std::move(ask)) {
-  // Without this a page cannot ask for the camera or the microphone at all.
-  webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view_), TRUE);
+PermissionGate::PermissionGate(WebKitWebView* view, HtmlView& questions) : view_(view), questions_(questions) {
   handler_ = g_signal_connect(view_, "permission-request", G_CALLBACK(Signals::permissionRequest), this);
 }
 
-PermissionGate::~PermissionGate() {
-  lifetime_.end();
-  g_signal_handler_disconnect(view_, handler_);
-}
+PermissionGate::~PermissionGate() { g_signal_handler_disconnect(view_, handler_); }
 
 bool PermissionGate::arrived(WebKitPermissionRequest* request) {
   const std::optional<Permission> kind = kindOf(request);
@@ -102,25 +95,15 @@ bool PermissionGate::arrived(WebKitPermissionRequest* request) {
     return true;
   }
   std::tie(question.site, question.host) = *site;
-  waiting_.push_back(std::make_unique<Waiting>(request, std::move(question)));
-  next_.whenIdle(G_PRIORITY_DEFAULT);
+  const auto waiting = std::make_shared<Waiting>(request);
+  const std::string asker = question.site;
+  questions_.ask(
+      std::move(question), [waiting](bool allow) { waiting->decide(allow); },
+      [this, asker] {
+        const auto shown = siteOf(webkit_web_view_get_uri(view_));
+        return shown && shown->first == asker;
+      });
   return true;
-}
-
-void PermissionGate::askNext() {
-  if (asking_) return;  // the one being asked calls again when answered
-  const Lifetime::Watch gate = lifetime_.watch();
-  while (!waiting_.empty()) {
-    std::unique_ptr<Waiting> next = std::move(waiting_.front());
-    waiting_.pop_front();
-    const auto site = siteOf(webkit_web_view_get_uri(view_));
-    if (!site || site->first != next->question.site) continue;  // the page has gone: refused
-    asking_ = true;
-    const bool allow = ask_(next->question);
-    if (gate.ended()) return;  // the view went away while the user was asked; the request is refused
-    asking_ = false;
-    next->decide(allow);
-  }
 }
 
 }  // namespace velmora::html

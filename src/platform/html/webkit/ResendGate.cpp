@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <utility>
 
 #include "platform/log/Log.h"
@@ -20,30 +21,44 @@ bool resendsFormData(WebKitNavigationAction* action) {
   return method && g_ascii_strcasecmp(method, "POST") == 0;
 }
 
-}  // namespace
-
-struct ResendGate::Signals {
-  static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                               gpointer data) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    return static_cast<ResendGate*>(data)->decide(decision);
+// A navigation held for the user's answer; one that is never let through is ignored.
+struct HeldDecision {
+  WebKitPolicyDecision* decision;
+  explicit HeldDecision(WebKitPolicyDecision* d) : decision(WEBKIT_POLICY_DECISION(g_object_ref(d))) {}
+  ~HeldDecision() {
+    if (decision) webkit_policy_decision_ignore(decision);
+    if (decision) g_object_unref(decision);
   }
-
-  static void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    static_cast<ResendGate*>(data)->loadChanged(event);
+  HeldDecision(const HeldDecision&) = delete;
+  HeldDecision& operator=(const HeldDecision&) = delete;
+  void use() {
+    webkit_policy_decision_use(decision);
+    g_object_unref(std::exchange(decision, nullptr));
   }
 };
 
-ResendGate::ResendGate(WebKitWebView* view, std::function<bool(const std::string&)> ask, std::function<void()> dropped)
-    : view_(view), ask_(std::move(ask)), dropped_(std::move(dropped)) {
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
+}  // namespace
+
+struct ResendGate::Signals {
+  static void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    static_cast<ResendGate*>(data)->loadChanged(event);
+  }
+  // The history lets go of entries beyond its length and of those a new page cuts off ahead.
+  static void historyChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer removed, gpointer data) {
+    for (GList* item = static_cast<GList*>(removed); item; item = item->next)
+      static_cast<ResendGate*>(data)->forget(WEBKIT_BACK_FORWARD_LIST_ITEM(item->data));
+  }
+};
+
+ResendGate::ResendGate(WebKitWebView* view, HtmlView& questions, ViewLoads& loads)
+    : view_(view), questions_(questions), loads_(loads) {
   g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
+  g_signal_connect(webkit_web_view_get_back_forward_list(view_), "changed", G_CALLBACK(Signals::historyChanged), this);
 }
 
 ResendGate::~ResendGate() {
-  lifetime_.end();
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
   g_signal_handlers_disconnect_by_data(view_, this);
-  forgetWaiting();
   for (WebKitBackForwardListItem* item : posted_) g_object_unref(item);
 }
 
@@ -52,10 +67,15 @@ void ResendGate::step(WebKitBackForwardListItem* target, std::function<void()> g
     go();
     return;
   }
-  waitingStep_ = std::move(go);
-  const char* uri = webkit_back_forward_list_item_get_uri(target);
-  waitingUri_ = uri ? uri : "";
-  question_.whenIdle(G_PRIORITY_DEFAULT);
+  ask(webkit_back_forward_list_item_get_uri(target), [this, go = std::move(go)] {
+        agreed_ = true;
+        go();
+      },
+      [] { log::message("the form's data is not sent again; the step through the history is not taken"); });
+}
+
+void ResendGate::forget(WebKitBackForwardListItem* item) {
+  if (posted_.erase(item)) g_object_unref(item);
 }
 
 void ResendGate::loadChanged(int event) {
@@ -80,49 +100,19 @@ bool ResendGate::decide(WebKitPolicyDecision* decision) {
   if (method && g_ascii_strcasecmp(method, "POST") == 0) postedUri_ = uri ? uri : "";
   if (!resendsFormData(action)) return false;
   if (std::exchange(agreed_, false)) return false;  // the user has said yes to this step
-  // One navigation waits at a time: a newer one replaces it, as it would replace its load.
-  forgetWaiting();
-  waiting_ = WEBKIT_POLICY_DECISION(g_object_ref(decision));
-  waitingUri_ = uri ? uri : "";
-  question_.whenIdle(G_PRIORITY_DEFAULT);
+  const auto held = std::make_shared<HeldDecision>(decision);
+  ask(uri, [held] { held->use(); }, [] { log::message("the form's data is not sent again"); });
   return true;
 }
 
-void ResendGate::askNow() {
-  if (asking_ || (!waiting_ && !waitingStep_)) return;
-  asking_ = true;
-  const Lifetime::Watch gate = lifetime_.watch();
-  const bool resend = ask_(waitingUri_);
-  if (gate.ended()) return;  // the view went away while the user was asked
-  asking_ = false;
-  if (std::function<void()> go = std::exchange(waitingStep_, nullptr)) {
-    if (!resend) {
-      log::message("the form's data is not sent again; the step through the history is not taken");
-      dropped_();
-      return;
-    }
-    agreed_ = true;
-    go();
-    return;
-  }
-  WebKitPolicyDecision* decision = std::exchange(waiting_, nullptr);
-  if (!decision) return;  // something newer was asked for meanwhile
-  if (resend) {
-    webkit_policy_decision_use(decision);
-    g_object_unref(decision);
-    return;
-  }
-  log::message("the form's data is not sent again");
-  webkit_policy_decision_ignore(decision);
-  g_object_unref(decision);
-  dropped_();
-}
-
-void ResendGate::forgetWaiting() {
-  if (waiting_) {
-    webkit_policy_decision_ignore(waiting_);
-    g_object_unref(std::exchange(waiting_, nullptr));
-  }
+void ResendGate::ask(const char* uri, std::function<void()> go, std::function<void()> refuse) {
+  const std::uint64_t mine = ++asked_;
+  questions_.ask(FormResend{uri ? uri : ""}, [this, mine, go = std::move(go), refuse = std::move(refuse)](bool yes) {
+    if (mine != asked_) return;  // a newer navigation replaced this one, as it would replace its load
+    if (yes) return go();
+    refuse();
+    loads_.navigationDropped();
+  });
 }
 
 }  // namespace velmora::html

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <set>
-#include <string>
 
-#include "platform/html/webkit/GuardedCallback.h"
-#include "platform/html/webkit/LoopCall.h"
+#include "platform/html/HtmlView.h"
+#include "platform/html/webkit/LoadVerdict.h"
 
 // Kept opaque here so that code which only holds the gate need not see WebKit's headers.
 struct _WebKitWebView;
@@ -15,14 +15,14 @@ struct _WebKitBackForwardListItem;
 namespace velmora::html {
 
 // Reloading a page that a form's data brought, or going back or forward onto one, would send the
-// data again: a second order, a second payment. The navigation waits until the user has said yes;
-// on no it is dropped, and the page stays. A step through the history that the view takes is
-// asked about before it is taken, so that on no the place in the history stays as well.
+// data again: a second order, a second payment. The navigation waits until the user has said yes
+// through the view's desk; on no it is dropped, and the page stays. A step through the history that
+// the view takes is asked about before it is taken, so that on no the place in the history stays
+// as well. The gate remembers the history entries that a form's data brought for as long as the
+// history holds them.
 class ResendGate {
  public:
-  // `ask` is given the address the data would go to; `dropped` is told when the navigation is not
-  // taken.
-  ResendGate(_WebKitWebView* view, std::function<bool(const std::string& uri)> ask, std::function<void()> dropped);
+  ResendGate(_WebKitWebView* view, HtmlView& questions, ViewLoads& loads);
   ~ResendGate();
   ResendGate(const ResendGate&) = delete;
   ResendGate& operator=(const ResendGate&) = delete;
@@ -30,27 +30,26 @@ class ResendGate {
   // Takes a step through the history onto `target` with `go`: at once, or, when the target's page
   // was a form's answer, once the user has agreed to send the data again.
   void step(_WebKitBackForwardListItem* target, std::function<void()> go);
+  // The view's policy decision for a navigation: true when the gate holds it for a question.
+  bool decide(_WebKitPolicyDecision* decision);
+  // How many history entries the gate remembers now.
+  std::size_t remembered() const { return posted_.size(); }
 
  private:
   struct Signals;
 
-  bool decide(_WebKitPolicyDecision* decision);
   void loadChanged(int event);
-  void askNow();
-  void forgetWaiting();
+  void forget(_WebKitBackForwardListItem* item);
+  // Asks whether to send again to the address; `go` runs on yes, and only if nothing newer waits.
+  void ask(const char* uri, std::function<void()> go, std::function<void()> refuse);
 
   _WebKitWebView* view_;
-  std::function<bool(const std::string&)> ask_;
-  std::function<void()> dropped_;
-  _WebKitPolicyDecision* waiting_ = nullptr;  // the navigation that waits for the answer
-  std::string waitingUri_;
-  std::function<void()> waitingStep_;  // a step through the history that waits for the answer
+  HtmlView& questions_;
+  ViewLoads& loads_;
+  std::uint64_t asked_ = 0;  // the latest navigation held for a question; older answers are void
   bool agreed_ = false;  // the step the user agreed to may send its data
   std::string postedUri_;  // where the latest navigation sent a form's data
   std::set<_WebKitBackForwardListItem*> posted_;  // history entries that a form's data brought
-  bool asking_ = false;
-  Lifetime lifetime_;  // the question waits for the user in a loop of its own
-  LoopCall question_{[this] { askNow(); }};
 };
 
 }  // namespace velmora::html

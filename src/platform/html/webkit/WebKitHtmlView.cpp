@@ -9,37 +9,11 @@
 #include "platform/html/DownloadNames.h"
 #include "platform/html/webkit/OwnPages.h"
 #include "platform/html/webkit/PageAccessible.h"
-#include "platform/html/webkit/WebContext.h"
-#include "platform/html/webkit/page/PageMessages.h"
 #include "platform/log/Log.h"
 
 namespace velmora::html {
 
-namespace {
-
 constexpr const char* kBlankUri = "about:blank";
-
-// How long the view waits for a finished page to answer the query for its title.
-constexpr guint kTitleGraceMs = 500;
-
-bool desktopHandles(const std::string& scheme) {
-  GAppInfo* program = g_app_info_get_default_for_uri_scheme(scheme.c_str());
-  if (program) g_object_unref(program);
-  return program != nullptr;
-}
-
-WebKitWebView* newWidget() {
-  WebKitSettings* settings = webkit_settings_new_with_settings(
-      "enable-javascript", TRUE, "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically",
-      FALSE, nullptr);
-  auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedWebContext(), "settings", settings, nullptr));
-  g_object_unref(settings);
-  g_object_ref_sink(view);
-  return view;
-}
-
-}  // namespace
 
 // WebKit's signals, forwarded to the view. Every handler returns right after it has forwarded,
 // because a page event may end with the view destroyed.
@@ -66,39 +40,6 @@ struct WebKitHtmlView::Signals {
     static_cast<WebKitHtmlView*>(data)->titleChanged();
   }
 
-  static void titleAnswered(GObject* source, GAsyncResult* result, gpointer data) {
-    const auto answered = GuardedCallback<const std::string*>::take(data);
-    GError* error = nullptr;
-    WebKitUserMessage* answer = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    if (error) g_error_free(error);
-    GVariant* text = answer ? webkit_user_message_get_parameters(answer) : nullptr;
-    const bool isText = text && g_variant_is_of_type(text, G_VARIANT_TYPE_STRING);
-    const std::string title = isText ? g_variant_get_string(text, nullptr) : "";
-    if (answer) g_object_unref(answer);
-    (*answered)(isText ? &title : nullptr);
-  }
-
-  static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-    // Pop-ups that no click or key press caused stay blocked.
-    if (webkit_navigation_action_is_user_gesture(action))
-      static_cast<WebKitHtmlView*>(data)->newWindowRequested(webkit_navigation_action_get_request(action));
-    return nullptr;  // no second view: the request loads in this one
-  }
-
-  static gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
-    return static_cast<WebKitHtmlView*>(data)->scriptDialog(dialog);
-  }
-
-  // The page asks to fill the screen, or to leave it; WebKit then does the same to the window.
-  static gboolean enterFullScreen(WebKitWebView*, gpointer data) {
-    static_cast<WebKitHtmlView*>(data)->raiseFullScreenRequest(true);
-    return FALSE;
-  }
-  static gboolean leaveFullScreen(WebKitWebView*, gpointer data) {
-    static_cast<WebKitHtmlView*>(data)->raiseFullScreenRequest(false);
-    return FALSE;
-  }
-
   static void webProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
     forgetEndedPageAccessible(view);
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the view replaced it itself
@@ -106,263 +47,165 @@ struct WebKitHtmlView::Signals {
   }
 };
 
-// Marks the time a command runs: WebKit may signal synchronously inside its calls, and page
-// events must not reach the window's handlers from inside the handler that gave the command.
-class WebKitHtmlView::CommandScope {
- public:
-  explicit CommandScope(WebKitHtmlView& view) : view_(view) { ++view_.commandDepth_; }
-  ~CommandScope() { --view_.commandDepth_; }
-  CommandScope(const CommandScope&) = delete;
-  CommandScope& operator=(const CommandScope&) = delete;
-
- private:
-  WebKitHtmlView& view_;
-};
-
-void WebKitHtmlView::EndWidget::operator()(WebKitWebView* widget) const {
-  webkit_web_view_stop_loading(widget);
-  // A container that still holds the widget keeps it alive until the toolkit lets go of it.
-  g_object_unref(widget);
-}
-
 WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name)
     : HtmlView(form, std::move(name)),
-      widget_(newWidget()),
+      widget_(newViewWidget()),
       cancellable_(g_cancellable_new()),
-      httpsFirst_(view_,
-                  [this](const std::string& plainUri) {
-                    CommandScope scope(*this);
-                    startLoad(plainUri);
-                  }),
-      watchdog_(view_, cancellable_, [this] { replaceWebProcess(); }),
-      linkMenu_(view_,
-                [this](const std::string& uri) {
-                  WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
-                  newWindowRequested(request);
-                  g_object_unref(request);
-                }),
-      // Downloads end with the view; their files are removed.
-      downloads_(view_, [this](const DownloadReport& report) { raiseDownload(report); }),
-      find_(view_, [this](unsigned matches) { findAnswered(matches); }),
-      print_(view_, [this](const std::string& reason) { raisePrintFailed(reason); }),
-      certificates_(
-          view_, [this](const CertificateProblem& problem) { return raiseCertificateProblem(problem); },
-          [this](const std::string& uri) { certificateFailed(uri); },
-          [this](const std::string& uri, bool connect) { certificateAnswered(uri, connect); }),
-      permissions_(view_, [this](const PermissionRequest& request) { return raisePermissionRequest(request); }),
-      resends_(
-          view_, [this](const std::string& uri) { return raiseFormResend(uri); }, [this] { resendDropped(); }),
-      otherPrograms_(view_, [this](const std::string& address) { raiseLinkForOtherProgram(address); }) {
-  g_signal_connect(view_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
-  g_signal_connect(view_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
-  g_signal_connect(view_, "notify::title", G_CALLBACK(Signals::titleNotified), this);
-  g_signal_connect(view_, "create", G_CALLBACK(Signals::create), this);
-  g_signal_connect(view_, "script-dialog", G_CALLBACK(Signals::scriptDialog), this);
-  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
-  g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(Signals::enterFullScreen), this);
-  g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(Signals::leaveFullScreen), this);
+      titles_(view(), cancellable_, [this](std::uint64_t doc, const std::string* title) { titleAnswered(doc, title); }),
+      parts_(std::make_unique<ViewParts>(view(), cancellable_, *this, static_cast<ViewLoads&>(*this))) {
+  g_signal_connect(view(), "load-changed", G_CALLBACK(Signals::loadChanged), this);
+  g_signal_connect(view(), "load-failed", G_CALLBACK(Signals::loadFailed), this);
+  g_signal_connect(view(), "notify::title", G_CALLBACK(Signals::titleNotified), this);
+  g_signal_connect(view(), "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
 }
 
-// The units end after this, in the reverse of their order, and the widget last.
+// The questions end first, while the parts that asked them are still there to release what they
+// hold; then the parts, and the widget last.
 WebKitHtmlView::~WebKitHtmlView() {
-  lifetime_.end();
+  endQuestions();
   g_cancellable_cancel(cancellable_);
+  g_signal_handlers_disconnect_by_data(view(), this);
+  parts_.reset();
   g_object_unref(cancellable_);
-  g_signal_handlers_disconnect_by_data(view_, this);
 }
-
-void* WebKitHtmlView::nativeWidget() { return GTK_WIDGET(view_); }
 
 bool WebKitHtmlView::Busy() const {
   if (stopped_) return false;
   if (phase_ != Phase::Idle) return true;
   // Between a request and its first load event. WebKit's flag alone is not enough: after some
   // requests (a "javascript:" address) it stays set though no load ever comes.
-  return watchdog_.pending() && webkit_web_view_is_loading(view_);
-}
-
-bool WebKitHtmlView::Encrypted() const {
-  GTlsCertificate* certificate = nullptr;
-  GTlsCertificateFlags problems{};
-  return webkit_web_view_get_tls_info(view_, &certificate, &problems) && certificate;
+  return parts_->watchdog.pending() && webkit_web_view_is_loading(view());
 }
 
 void WebKitHtmlView::Navigate(const std::string& address) {
-  const TypedAddress typed = readTypedAddress(address, searchSite(), desktopHandles);
-  const std::string uri = httpsFirst_.addressFor(typed);
+  const TypedAddress typed = readTypedAddress(address, searchSite(), OtherProgramLinks::desktopHandles);
+  const std::string uri = parts_->httpsFirst.addressFor(typed);
   // WebKit silently ignores a text it cannot read as UTF-8, and a NUL would cut the address short:
   // either way the view would not load what it was told, so the call fails instead.
   if (uri.find('\0') != std::string::npos || !g_utf8_validate(uri.data(), static_cast<gssize>(uri.size()), nullptr))
-    throw basic::RuntimeError("the address is not valid text: " + address);
-  if (OtherProgramLinks::isForOtherProgram(uri)) return otherPrograms_.handOn(uri);
-  CommandScope scope(*this);
+    throw basic::RuntimeError("the address is not valid text: " + log::cutAddress(address));
+  if (OtherProgramLinks::isForOtherProgram(uri)) return parts_->otherPrograms.handOn(uri);
   startLoad(uri);
-  if (uri != typed.plainUri && !typed.plainUri.empty()) httpsFirst_.watch(typed);
+  if (uri != typed.plainUri && !typed.plainUri.empty()) parts_->httpsFirst.watch(typed);
 }
 
-void WebKitHtmlView::GoBack() {
-  CommandScope scope(*this);
-  if (!webkit_web_view_can_go_back(view_)) throw basic::RuntimeError("there is no page to go back to");
-  request([this] {
-    resends_.step(webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(view_)),
-                  [this] { webkit_web_view_go_back(view_); });
+void WebKitHtmlView::GoBack() { stepThroughHistory(true); }
+void WebKitHtmlView::GoForward() { stepThroughHistory(false); }
+void WebKitHtmlView::GoHome() { startLoad(kHomePageUri); }
+
+void WebKitHtmlView::stepThroughHistory(bool back) {
+  if (!(back ? webkit_web_view_can_go_back(view()) : webkit_web_view_can_go_forward(view())))
+    throw basic::RuntimeError(back ? "there is no page to go back to" : "there is no page to go forward to");
+  request([this, back] {
+    WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view());
+    parts_->resends.step(back ? webkit_back_forward_list_get_back_item(history)
+                              : webkit_back_forward_list_get_forward_item(history),
+                         [this, back] { back ? webkit_web_view_go_back(view()) : webkit_web_view_go_forward(view()); });
   });
-}
-
-void WebKitHtmlView::GoForward() {
-  CommandScope scope(*this);
-  if (!webkit_web_view_can_go_forward(view_)) throw basic::RuntimeError("there is no page to go forward to");
-  request([this] {
-    resends_.step(webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(view_)),
-                  [this] { webkit_web_view_go_forward(view_); });
-  });
-}
-
-void WebKitHtmlView::GoHome() {
-  CommandScope scope(*this);
-  startLoad(kHomePageUri);
 }
 
 void WebKitHtmlView::Refresh() {
-  CommandScope scope(*this);
   if (location_.empty()) return;  // nothing has been shown yet, so there is nothing to reload
-  if (showingLostPage_ && !lostUri_.empty()) {
-    startLoad(lostUri_);  // the page whose process ended comes back in a fresh one
+  if (lost_.shown && !lost_.uri.empty()) {
+    startLoad(lost_.uri);  // the page whose process ended comes back in a fresh one
     return;
   }
-  request([this] { webkit_web_view_reload(view_); });
+  request([this] { webkit_web_view_reload(view()); });
 }
 
 void WebKitHtmlView::Stop() {
-  CommandScope scope(*this);
+  PageEventQueue::Command command(events_);
   // A failure that WebKit reports after this point must not lead to the cancelled page.
-  httpsFirst_.forget();
+  parts_->httpsFirst.forget();
   ++requestSeq_;
   stopped_ = true;
-  watchdog_.standDown();
-  webkit_web_view_stop_loading(view_);
+  parts_->watchdog.standDown();
+  webkit_web_view_stop_loading(view());
 }
 
-void WebKitHtmlView::LeaveFullScreen() {
-  webkit_web_view_evaluate_javascript(view_, "if (document.fullscreenElement) document.exitFullscreen()", -1, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
-}
-
-void WebKitHtmlView::applyZoom(double factor) { webkit_web_view_set_zoom_level(view_, factor); }
-
+void WebKitHtmlView::applyZoom(double factor) { webkit_web_view_set_zoom_level(view(), factor); }
 void WebKitHtmlView::startLoad(const std::string& uri) {
-  request([this, uri] { webkit_web_view_load_uri(view_, uri.c_str()); });
+  request([this, uri] { webkit_web_view_load_uri(view(), uri.c_str()); });
 }
 
 void WebKitHtmlView::request(std::function<void()> load) {
-  httpsFirst_.forget();
-  dialogs_.closeShown();
+  PageEventQueue::Command command(events_);
+  parts_->newRequest();
   ++requestSeq_;
   stopped_ = false;
-  lostPageLoading_ = false;
-  watchdog_.watch(std::move(load));
+  lost_.loading = false;
+  parts_->watchdog.watch(std::move(load));
 }
+
+void WebKitHtmlView::loadIfNewest(std::uint64_t load, const std::string& uri) {
+  if (load == requestSeq_) startLoad(uri);  // else the user has asked for something else meanwhile
+}
+
+// Nothing loads: the page and its place in the history stay, and the view is not busy.
+void WebKitHtmlView::navigationDropped() { parts_->watchdog.standDown(); }
 
 void WebKitHtmlView::replaceWebProcess() {
-  dialogs_.closeShown();
+  parts_->newRequest();
   resetLoad();
-  CommandScope scope(*this);
+  PageEventQueue::Command command(events_);
   ++requestSeq_;
-  watchdog_.replaceProcess();
-}
-
-bool WebKitHtmlView::scriptDialog(WebKitScriptDialog* dialog) {
-  const auto verdict = dialogs_.admit(dialog, watchdog_.pending());
-  if (verdict == ScriptDialogGate::Verdict::HoldsNavigation) watchdog_.replaceSoon();
-  return verdict != ScriptDialogGate::Verdict::Show;  // false: WebKit shows it in the view
-}
-
-void WebKitHtmlView::newWindowRequested(WebKitURIRequest* uriRequest) {
-  if (const gchar* uri = webkit_uri_request_get_uri(uriRequest); uri && OtherProgramLinks::isForOtherProgram(uri))
-    return otherPrograms_.handOn(uri);
-  std::shared_ptr<WebKitURIRequest> kept(WEBKIT_URI_REQUEST(g_object_ref(uriRequest)), g_object_unref);
-  CommandScope scope(*this);
-  request([this, kept] { webkit_web_view_load_request(view_, kept.get()); });
+  parts_->watchdog.replaceProcess();
 }
 
 void WebKitHtmlView::webProcessGone() {
   log::message("the page's web process has ended");
-  watchdog_.processEnded();
+  parts_->watchdog.processEnded();
   // The page that was shown, or the one being loaded, is what Refresh brings back.
-  lostUri_ = phase_ == Phase::Provisional && !startedUri_.empty() ? startedUri_ : location_;
-  if (lostUri_ == kCancelledPageUri) lostUri_.clear();
-  dialogs_.forgetShown();
-  httpsFirst_.forget();
+  lost_.uri = phase_ == Phase::Provisional && !startedUri_.empty() ? startedUri_ : location_;
+  if (lost_.uri == kCancelledPageUri) lost_.uri.clear();
+  parts_->dialogs.forgetShown();
+  parts_->httpsFirst.forget();
   resetLoad();
   ++requestSeq_;
-  lostPageLoading_ = true;
-  CommandScope scope(*this);
-  webkit_web_view_load_uri(view_, kCancelledPageUri);
-}
-
-void WebKitHtmlView::certificateFailed(const std::string& uri) {
-  failed_ = true;
-  failedUri_ = uri;
-  certificateQuestionFor_ = loadSeq_;
-}
-
-void WebKitHtmlView::certificateAnswered(const std::string& uri, bool connect) {
-  const bool newest = certificateQuestionFor_ == requestSeq_;
-  certificateQuestionFor_.reset();
-  if (!newest) return;  // the user has asked for something else meanwhile
-  startLoad(connect ? uri : std::string(kCancelledPageUri));
-}
-
-void WebKitHtmlView::resendDropped() {
-  // Nothing loads: the page and its place in the history stay, and the view is not busy.
-  watchdog_.standDown();
+  lost_.loading = true;
+  PageEventQueue::Command command(events_);
+  webkit_web_view_load_uri(view(), kCancelledPageUri);
 }
 
 void WebKitHtmlView::loadStarted() {
-  watchdog_.loadStarted();
   loadSeq_ = requestSeq_;
+  parts_->loadStarted(loadSeq_);
   phase_ = Phase::Provisional;
-  failed_ = false;
+  failedUri_.reset();
   stopped_ = false;
-  loginRefused_ = false;
-  const gchar* uri = webkit_web_view_get_uri(view_);
+  const gchar* uri = webkit_web_view_get_uri(view());
   startedUri_ = uri ? uri : "";
 }
 
 void WebKitHtmlView::loadCommitted() {
-  const gchar* uri = webkit_web_view_get_uri(view_);
+  const gchar* uri = webkit_web_view_get_uri(view());
   const std::string committed = uri ? uri : "";
   // A load that WebKit refuses outright (a restricted port such as 25) reports no failure: WebKit
   // commits a blank page in its place. That is a failed navigation like any other.
   if (committed == kBlankUri && !startedUri_.empty() && startedUri_ != kBlankUri) {
-    failed_ = true;
     failedUri_ = startedUri_;
     return;
   }
   // WebKit finishes a load before the next one commits, so this is only a safeguard: a document
   // whose navigation was never reported is reported before it is replaced.
-  if (navigationUnreported_) {
-    navigationUnreported_ = false;
-    if (!deliverAndSurvive(PageEvent::NavigateComplete2)) return;
-  }
+  if (navigationUnreported_ && !reportNavigation()) return;
   phase_ = Phase::Committed;
   ++documentSeq_;
   location_ = committed;
-  dialogs_.newPage();
-  otherPrograms_.newPage();
-  showingLostPage_ = false;
+  parts_->newPage();
+  lost_.shown = false;
   // WebKit has cleared the old title by now. The new one is usually not parsed yet, so the
   // navigation is reported when it arrives, or with the finished document if the page has none.
   // Our own pages' titles are known at once.
   if (const OwnPage* page = findOwnPage(location_))
     title_ = page->title;
   else
-    setTitle(webkit_web_view_get_title(view_));
-  if (lostPageLoading_ && location_ == kCancelledPageUri) {
+    setTitle(webkit_web_view_get_title(view()));
+  if (lost_.loading && location_ == kCancelledPageUri) {
     // Not a navigation: the page is lost, and the window learns it without a history entry.
-    lostPageLoading_ = false;
-    showingLostPage_ = true;
-    deliver(PageEvent::PageProcessGone);
+    lost_.loading = false;
+    lost_.shown = true;
+    events_.deliver(PageEvent::PageProcessGone);
     return;
   }
   navigationUnreported_ = true;
@@ -371,47 +214,35 @@ void WebKitHtmlView::loadCommitted() {
 
 void WebKitHtmlView::loadFailed(bool beforeCommit, bool cancelled, const std::string& uri) {
   // A committed document that fails later stays as far as it got; a cancellation is not a failure,
-  // except of a load whose login the user refused: that navigation could not be completed.
-  if (!beforeCommit || (cancelled && !loginRefused_)) return;
-  failed_ = true;
+  // unless a part says that the navigation could not be completed (a login the user refused).
+  if (!beforeCommit) return;
+  if (cancelled && parts_->verdict(loadSeq_, true) == LoadVerdict::Verdict::AsReported) return;
   failedUri_ = uri;
 }
 
 void WebKitHtmlView::loadFinished() {
-  if (failed_) {
-    failed_ = false;
+  if (phase_ != Phase::Committed) {
     phase_ = Phase::Idle;
-    // A certificate's failure waits for the user's answer.
-    if (certificateQuestionFor_ == loadSeq_) return;
+    const std::optional<std::string> failed = std::exchange(failedUri_, std::nullopt);
+    // A failure the user is asked about (a certificate) waits for the answer.
+    if (parts_->verdict(loadSeq_, false) == LoadVerdict::Verdict::AwaitsAnswer) return;
     // Only the newest request ends on the cancelled page; the cancelled page itself cannot fail,
-    // but if it ever did it must not be retried forever.
-    // A typed host that speaks no TLS loads over http:// instead.
-    if (loadSeq_ == requestSeq_ && failedUri_ != kCancelledPageUri) {
-      const std::string plainUri = httpsFirst_.instead();
+    // but if it ever did it must not be retried forever. Without a failure the load was cancelled
+    // before anything was shown. A typed host that speaks no TLS loads over http:// instead.
+    if (failed && loadSeq_ == requestSeq_ && *failed != kCancelledPageUri) {
+      const std::string plainUri = parts_->httpsFirst.instead();
       startLoad(plainUri.empty() ? std::string(kCancelledPageUri) : plainUri);
     }
     return;
   }
-  if (phase_ != Phase::Committed) {
-    phase_ = Phase::Idle;  // cancelled before anything was shown
-    return;
-  }
-  // WebKit may report the title only after the load has finished. The program's part in the page's
-  // process reads it from the document, and its answer arrives after every title notification sent
-  // before it, so it carries the final title.
+  // WebKit may report the title only after the load has finished: the page is asked for it.
   phase_ = Phase::AwaitingTitle;
-  webkit_web_view_send_message_to_page(
-      view_, webkit_user_message_new(page::kDocumentTitleMessage, nullptr), cancellable_, Signals::titleAnswered,
-      lifetime_.guard<const std::string*>(
-          [this, document = documentSeq_](const std::string* title) { titleAnswered(document, title); }));
-  // A page whose script keeps its process busy, or that waits in a dialog, answers no query: the
-  // title WebKit last reported stands in after a short grace.
-  titleGrace_.after(kTitleGraceMs);
+  titles_.ask(documentSeq_);
 }
 
 void WebKitHtmlView::resetLoad() {
   phase_ = Phase::Idle;
-  failed_ = false;
+  failedUri_.reset();
   navigationUnreported_ = false;
 }
 
@@ -419,14 +250,14 @@ void WebKitHtmlView::titleChanged() {
   // While a new load is provisional the old document is still shown; WebKit clears the title just
   // before the commit, and the commit takes the title itself.
   if (phase_ == Phase::Provisional) return;
-  setTitle(webkit_web_view_get_title(view_));
+  setTitle(webkit_web_view_get_title(view()));
   if (title_.empty()) return;
   if (phase_ == Phase::AwaitingTitle) {
     // WebKit tells a document's title with its next rendering, which often comes after the load has
     // finished. A title told then is the finished document's, and it answers the question asked for
     // it without waiting for the reply, which the page's process may send only once it has rendered.
     const std::string title = title_;
-    titleAnswered(documentSeq_, &title);
+    titles_.answer(documentSeq_, &title);
     return;
   }
   if (navigationUnreported_) reportNavigation();
@@ -434,50 +265,20 @@ void WebKitHtmlView::titleChanged() {
 
 void WebKitHtmlView::titleAnswered(std::uint64_t document, const std::string* title) {
   if (document != documentSeq_) return;  // a newer document has replaced the one asked about
-  if (document == answeredDocument_) return;  // answered already, by the query or its grace
-  answeredDocument_ = document;
-  titleGrace_.cancel();
   if (title)
     title_ = boundedText(*title, kMaxTitleBytes);
-  else if (const gchar* current = webkit_web_view_get_title(view_))
+  else if (const gchar* current = webkit_web_view_get_title(view()))
     setTitle(current);
   if (phase_ == Phase::AwaitingTitle) phase_ = Phase::Idle;
-  if (navigationUnreported_) {
-    navigationUnreported_ = false;
-    if (!deliverAndSurvive(PageEvent::NavigateComplete2)) return;
-  }
-  deliver(PageEvent::DocumentComplete);
+  if (navigationUnreported_ && !reportNavigation()) return;
+  events_.deliver(PageEvent::DocumentComplete);
 }
 
 void WebKitHtmlView::setTitle(const char* title) { title_ = boundedText(title ? title : "", kMaxTitleBytes); }
 
-void WebKitHtmlView::reportNavigation() {
+bool WebKitHtmlView::reportNavigation() {
   navigationUnreported_ = false;
-  deliver(PageEvent::NavigateComplete2);
-}
-
-bool WebKitHtmlView::deliverAndSurvive(PageEvent event) {
-  const Lifetime::Watch view = lifetime_.watch();
-  deliver(event);
-  return !view.ended();
-}
-
-void WebKitHtmlView::deliver(PageEvent event) {
-  if (commandDepth_ == 0 && deferred_.empty()) {
-    raise(event);  // may destroy this view: nothing may follow
-    return;
-  }
-  deferred_.push_back(event);
-  flush_.whenIdle(G_PRIORITY_DEFAULT);
-}
-
-void WebKitHtmlView::flushDeferred() {
-  const Lifetime::Watch view = lifetime_.watch();
-  while (!view.ended() && !deferred_.empty()) {
-    const PageEvent event = deferred_.front();
-    deferred_.pop_front();
-    raise(event);
-  }
+  return events_.deliver(PageEvent::NavigateComplete2);
 }
 
 void WebKitHtmlView::raise(PageEvent event) {

@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <string>
+
 #include "platform/log/Log.h"
 #include "platform/shell/FileSearch.h"
 
@@ -12,7 +14,9 @@ void DesktopShell::openUri(const std::string& uri) {
   // the handler's command; no command interpreter sees it.
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    log::message(std::string("no handler opened the address: ") + error->message);
+    // GIO's message quotes the whole address, which may carry a password or a token.
+    log::message("no handler opened the address " + log::cutAddress(uri) + " (" + g_quark_to_string(error->domain) +
+                 " " + std::to_string(error->code) + ")");
     g_clear_error(&error);
   }
 }

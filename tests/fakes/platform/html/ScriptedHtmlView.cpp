@@ -16,6 +16,12 @@ void ScriptedHtmlView::Navigate(const std::string& address) {
   load(resolveAddress(address, searchSite()), true);
 }
 
+std::size_t ScriptedHtmlView::putQuestion(PageQuestion question) {
+  const std::size_t number = ++questionsPut_;
+  ask(std::move(question), [this, number](bool yes) { answers[number] = yes; });
+  return number;
+}
+
 void ScriptedHtmlView::GoBack() {
   calls.push_back("GoBack");
   if (index_ <= 0) throw basic::RuntimeError("no page to go back to");

@@ -50,8 +50,14 @@ class ScriptedHtmlView : public HtmlView {
   void playDownload(const std::string& name, std::int64_t size, int steps, const std::string& folder,
                     const std::string& failure = "");
 
-  // A page's link for another program (mailto:, tel:, ...), reported as the view reports it.
-  void followLinkForOtherProgram(const std::string& address) { raiseLinkForOtherProgram(address); }
+  // A page's question, put through the view's desk as the real view puts it. Returns its number, 1
+  // for the first put; `answers` keeps each answer under that number once it has come.
+  std::size_t putQuestion(PageQuestion question);
+  std::map<std::size_t, bool> answers;
+  // A page's link for another program (mailto:, tel:, ...), handed on as the view hands it on.
+  std::size_t followLinkForOtherProgram(const std::string& address) {
+    return putQuestion(LinkForOtherProgram{address});
+  }
 
   // Delivers the events of a load that is still pending (with deliverAutomatically off).
   void finishPending();
@@ -77,6 +83,7 @@ class ScriptedHtmlView : public HtmlView {
   std::uint64_t generation_ = 0;
   std::uint64_t downloads_ = 0;
   unsigned matches_ = 0;
+  std::size_t questionsPut_ = 0;
 };
 
 }  // namespace velmora::html
