@@ -44,10 +44,12 @@ TEST_F(MainWindowTest, AWindowUnloadedDuringAQuestionKeepsItsHelpersUntilTheAnsw
     main();
   };
   view().followLinkForOtherProgram(first);
+  h.loop.runPosted();
   EXPECT_EQ(questions.size(), 1u);
   EXPECT_EQ(h.shell.calls, (std::vector<Call>{{"openUri", {first}}}));
 
   view().followLinkForOtherProgram(second);
+  h.loop.runPosted();
   EXPECT_EQ(questions.size(), 2u);
   EXPECT_EQ(h.shell.calls, (std::vector<Call>{{"openUri", {first}}, {"openUri", {second}}}));
 
