@@ -9,8 +9,11 @@ namespace velmora::gtk {
 
 namespace {
 
-struct Callback {
+// A task posted to the loop, which forgets it once it has run.
+struct PostedTask {
   std::function<void()> fn;
+  std::set<unsigned>* posted;
+  unsigned id = 0;
 };
 
 // A periodic timer that keeps its cadence: each tick is due one interval after the previous tick
@@ -70,12 +73,15 @@ void finalizeCadence(GSource* source) { delete reinterpret_cast<CadenceSource*>(
 
 GSourceFuncs cadenceFuncs = {prepareCadence, checkCadence, dispatchCadence, finalizeCadence, nullptr, nullptr};
 
-gboolean runOnce(gpointer data) {
-  static_cast<Callback*>(data)->fn();
+gboolean runPosted(gpointer data) {
+  auto* task = static_cast<PostedTask*>(data);
+  // Forgotten before it runs: the task may end the loop itself.
+  task->posted->erase(task->id);
+  task->fn();
   return G_SOURCE_REMOVE;
 }
 
-void freeCallback(gpointer data) { delete static_cast<Callback*>(data); }
+void freePosted(gpointer data) { delete static_cast<PostedTask*>(data); }
 
 }  // namespace
 
@@ -96,6 +102,7 @@ GlibEventLoop::GlibEventLoop() = default;
 
 GlibEventLoop::~GlibEventLoop() {
   for (auto& [id, source] : sources_) g_source_remove(source);
+  for (unsigned source : posted_) g_source_remove(source);
 }
 
 forms::EventLoop::TimerId GlibEventLoop::startTimer(int intervalMs, std::function<void()> tick) {
@@ -123,7 +130,9 @@ void GlibEventLoop::stopTimer(TimerId id) {
 }
 
 void GlibEventLoop::post(std::function<void()> task) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, runOnce, new Callback{std::move(task)}, freeCallback);
+  auto* posted = new PostedTask{std::move(task), &posted_};
+  posted->id = g_idle_add_full(G_PRIORITY_DEFAULT, runPosted, posted, freePosted);
+  posted_.insert(posted->id);
 }
 
 void GlibEventLoop::doEvents() {

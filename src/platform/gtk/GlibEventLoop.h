@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "platform/forms/EventLoop.h"
 
@@ -22,6 +23,7 @@ class GlibEventLoop : public forms::EventLoop {
 
   TimerId startTimer(int intervalMs, std::function<void()> tick) override;
   void stopTimer(TimerId id) override;
+  // From the loop's own thread, as every handler runs there.
   void post(std::function<void()> task) override;
   void doEvents() override;
   void waitForEvent() override;
@@ -34,6 +36,9 @@ class GlibEventLoop : public forms::EventLoop {
 
  private:
   std::map<TimerId, unsigned> sources_;  // our id -> GLib source id
+  // Tasks posted and not yet run, by their GLib source id: they go with the loop, since what they
+  // capture may not outlive it.
+  std::set<unsigned> posted_;
   TimerId nextId_ = 1;
   bool quit_ = false;
   // While DoEvents runs: the time it was called. Timer ticks that were not pending then wait.
