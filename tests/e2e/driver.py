@@ -361,6 +361,13 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 def run(test):
     """Runs one test function with the binary's path from the command line; exit code 0 on success."""
     binary = os.path.abspath(sys.argv[1])
+    # Without both, a program of the test could start a session bus on demand for the display, with
+    # the folders of this test, and leave it to the tests after it.
+    unset = [v for v in ("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR") if not os.environ.get(v)]
+    if unset:
+        print(f"FAILED: {' and '.join(unset)} not set: run the tests in the environment of the test command "
+              "(scripts/lib/test-env.sh)", file=sys.stderr)
+        sys.exit(1)
     try:
         test(binary)
         for browser in Browser.started:

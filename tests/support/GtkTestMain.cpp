@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <optional>
 
 #include "platform/html/webkit/WebContext.h"
@@ -34,6 +35,15 @@ velmora::testing::NameStandIn& velmora::testing::nameStandIn() { return *standIn
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Without both, a view could start a session bus on demand for the display, with this run's
+  // folders, and leave it to the runs after it.
+  for (const char* variable : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"}) {
+    if (!getenv(variable) && !::testing::GTEST_FLAG(list_tests)) {
+      std::fprintf(stderr, "%s is not set: run the tests in the environment of the test command (scripts/lib/test-env.sh)\n",
+                   variable);
+      return 1;
+    }
+  }
   const velmora::testing::ScratchFolder home;
   setenv("HOME", home.path().c_str(), 1);
   for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
