@@ -1,6 +1,7 @@
 # Sourced by the scripts that need an X server. When DISPLAY is unset, starts a virtual X server on
 # the first free display number, exports DISPLAY, waits until it answers, and stops it when the
 # sourcing shell exits. With DISPLAY set, does nothing.
+. "$(dirname "${BASH_SOURCE[0]}")/at-exit.sh"
 velmora_xvfb_pid=
 
 velmora_stop_xvfb() {
@@ -25,7 +26,7 @@ velmora_start_xvfb() {
   # during the reset fails with "cannot open display".
   Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   velmora_xvfb_pid=$!
-  trap velmora_stop_xvfb EXIT
+  velmora_at_exit velmora_stop_xvfb
   export DISPLAY=$display
   for _ in $(seq 1 100); do
     xdpyinfo >/dev/null 2>&1 && return 0

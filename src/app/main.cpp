@@ -20,6 +20,7 @@
 #include "platform/forms/Application.h"
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/gtk/GtkToolkit.h"
+#include "platform/html/webkit/AccessibilityBus.h"
 #include "platform/html/webkit/WebContext.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/net/gio/GioTcpSocket.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     }
     if (!keepsProfile) instance.reset();
   }
+  // An accessibility bus that went away must not end the program at its first page.
+  html::leaveOutAGoneAccessibilityBus();
   gtk_init(nullptr, nullptr);
   app::setWindowClass();
   Gtk::Main::init_gtkmm_internals();

@@ -310,6 +310,39 @@ def http_server(pages, streams=None):
             server.shutdown()
 
 
+@contextlib.contextmanager
+def bus_service(name, path, interface_xml, answer):
+    """Owns `name` on the session bus (the test's own) and serves the one interface of interface_xml
+    at `path` from a thread of its own: answer(method, params) gives the reply as a GLib.Variant, or
+    None for none. Yields once the name is owned, so that a program started then finds it."""
+    from gi.repository import Gio, GLib
+    context = GLib.MainContext.new()
+    loop = GLib.MainLoop.new(context, False)
+    owned = threading.Event()
+
+    def call(connection, sender, object_path, interface, method, params, invocation):
+        invocation.return_value(answer(method, params))
+
+    def serve():
+        context.push_thread_default()
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        node = Gio.DBusNodeInfo.new_for_xml(interface_xml)
+        bus.register_object(path, node.interfaces[0], call, None, None)
+        Gio.bus_own_name_on_connection(bus, name, Gio.BusNameOwnerFlags.NONE, lambda *a: owned.set(), None)
+        loop.run()
+        context.pop_thread_default()
+
+    thread = threading.Thread(target=serve, daemon=True)
+    thread.start()
+    if not owned.wait(WATCHDOG_SECONDS):
+        raise Failure(f"the stand-in for {name} did not get its name")
+    try:
+        yield
+    finally:
+        loop.quit()
+        thread.join()
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -328,6 +361,13 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 def run(test):
     """Runs one test function with the binary's path from the command line; exit code 0 on success."""
     binary = os.path.abspath(sys.argv[1])
+    # Without both, a program of the test could start a session bus on demand for the display, with
+    # the folders of this test, and leave it to the tests after it.
+    unset = [v for v in ("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR") if not os.environ.get(v)]
+    if unset:
+        print(f"FAILED: {' and '.join(unset)} not set: run the tests in the environment of the test command "
+              "(scripts/lib/test-env.sh)", file=sys.stderr)
+        sys.exit(1)
     try:
         test(binary)
         for browser in Browser.started:

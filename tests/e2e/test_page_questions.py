@@ -212,48 +212,26 @@ NOTIFICATIONS_XML = """<node><interface name="org.freedesktop.Notifications">
 def notification_server():
     """A stand-in for the desktop's notification server on the test's session bus; yields the list
     of (summary, body) it was given."""
-    from gi.repository import Gio, GLib
+    from gi.repository import GLib
     shown, lock = [], threading.Lock()
-    context = GLib.MainContext.new()
-    loop = GLib.MainLoop.new(context, False)
-    owned = threading.Event()
 
-    def call(connection, sender, path, interface, method, params, invocation):
+    def answer(method, params):
         if method == "Notify":
             with lock:
                 shown.append((params[3], params[4]))
-                number = len(shown)
-            invocation.return_value(GLib.Variant("(u)", (number,)))
-        elif method == "GetCapabilities":
-            invocation.return_value(GLib.Variant("(as)", (["body"],)))
-        elif method == "GetServerInformation":
-            invocation.return_value(GLib.Variant("(ssss)", ("stand-in", "velmora-tests", "1", "1.2")))
-        else:
-            invocation.return_value(None)
-
-    def serve():
-        context.push_thread_default()
-        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-        node = Gio.DBusNodeInfo.new_for_xml(NOTIFICATIONS_XML)
-        bus.register_object("/org/freedesktop/Notifications", node.interfaces[0], call, None, None)
-        Gio.bus_own_name_on_connection(bus, "org.freedesktop.Notifications", Gio.BusNameOwnerFlags.NONE,
-                                       lambda *a: owned.set(), None)
-        loop.run()
-        context.pop_thread_default()
-
-    thread = threading.Thread(target=serve, daemon=True)
-    thread.start()
-    if not owned.wait(driver.WATCHDOG_SECONDS):
-        raise driver.Failure("the stand-in notification server did not get its name")
+                return GLib.Variant("(u)", (len(shown),))
+        if method == "GetCapabilities":
+            return GLib.Variant("(as)", (["body"],))
+        if method == "GetServerInformation":
+            return GLib.Variant("(ssss)", ("stand-in", "velmora-tests", "1", "1.2"))
+        return None
 
     def given():
         with lock:
             return list(shown)
-    try:
+    with driver.bus_service("org.freedesktop.Notifications", "/org/freedesktop/Notifications", NOTIFICATIONS_XML,
+                            answer):
         yield given
-    finally:
-        loop.quit()
-        thread.join()
 
 
 def click_page(main):

@@ -67,8 +67,8 @@ TEST_F(BrowsingGtk, GoASecondPageBackForwardAndRefreshThroughTheWindow) {
 TEST_F(BrowsingGtk, AnAddressThatCannotBeLoadedHidesTheViewAndTheSkinShows) {
   go(server.url("/one.html"));
   ASSERT_TRUE(waitForCaption("One"));
-  // A label longer than 63 characters fails in the resolver itself: no query leaves the machine.
-  go(std::string(64, 'x') + ".invalid");
+  // The name goes to the run's name stand-in, which knows none; no query leaves the machine.
+  go("nowhere.invalid");
   ASSERT_TRUE(waitUntil("the cancelled page", [&] { return !w().WebBrowser1->Visible(); }));
   EXPECT_FALSE(viewWidgetShown());
   EXPECT_TRUE(waitForCaption("Keine Seite zum Anzeigen"));

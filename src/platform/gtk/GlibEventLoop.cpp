@@ -9,8 +9,11 @@ namespace velmora::gtk {
 
 namespace {
 
-struct Callback {
+// A task posted to the loop, which forgets it once it has run.
+struct PostedTask {
   std::function<void()> fn;
+  GlibEventLoop::PostedTasks* posted;
+  unsigned id = 0;
 };
 
 // A periodic timer that keeps its cadence: each tick is due one interval after the previous tick
@@ -70,12 +73,18 @@ void finalizeCadence(GSource* source) { delete reinterpret_cast<CadenceSource*>(
 
 GSourceFuncs cadenceFuncs = {prepareCadence, checkCadence, dispatchCadence, finalizeCadence, nullptr, nullptr};
 
-gboolean runOnce(gpointer data) {
-  static_cast<Callback*>(data)->fn();
+gboolean runPosted(gpointer data) {
+  auto* task = static_cast<PostedTask*>(data);
+  // Forgotten before it runs: the task may end the loop itself.
+  {
+    const std::lock_guard<std::mutex> lock(task->posted->mutex);
+    task->posted->ids.erase(task->id);
+  }
+  task->fn();
   return G_SOURCE_REMOVE;
 }
 
-void freeCallback(gpointer data) { delete static_cast<Callback*>(data); }
+void freePosted(gpointer data) { delete static_cast<PostedTask*>(data); }
 
 }  // namespace
 
@@ -96,6 +105,8 @@ GlibEventLoop::GlibEventLoop() = default;
 
 GlibEventLoop::~GlibEventLoop() {
   for (auto& [id, source] : sources_) g_source_remove(source);
+  const std::lock_guard<std::mutex> lock(posted_.mutex);
+  for (unsigned source : posted_.ids) g_source_remove(source);
 }
 
 forms::EventLoop::TimerId GlibEventLoop::startTimer(int intervalMs, std::function<void()> tick) {
@@ -123,7 +134,12 @@ void GlibEventLoop::stopTimer(TimerId id) {
 }
 
 void GlibEventLoop::post(std::function<void()> task) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, runOnce, new Callback{std::move(task)}, freeCallback);
+  auto* posted = new PostedTask{std::move(task), &posted_};
+  // Another thread may post (the history's worker): the task is entered under the lock before the
+  // loop's thread can run it and take it out again.
+  const std::lock_guard<std::mutex> lock(posted_.mutex);
+  posted->id = g_idle_add_full(G_PRIORITY_DEFAULT, runPosted, posted, freePosted);
+  posted_.ids.insert(posted->id);
 }
 
 void GlibEventLoop::doEvents() {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <set>
 
 #include "platform/forms/EventLoop.h"
 
@@ -32,8 +34,16 @@ class GlibEventLoop : public forms::EventLoop {
   // The fence's value while no DoEvents runs.
   static constexpr std::int64_t kNoFence = std::numeric_limits<std::int64_t>::max();
 
+  // Tasks posted and not yet run, by their GLib source id: they go with the loop, since what they
+  // capture may not outlive it. Posts may come from any thread.
+  struct PostedTasks {
+    std::mutex mutex;
+    std::set<unsigned> ids;
+  };
+
  private:
   std::map<TimerId, unsigned> sources_;  // our id -> GLib source id
+  PostedTasks posted_;
   TimerId nextId_ = 1;
   bool quit_ = false;
   // While DoEvents runs: the time it was called. Timer ticks that were not pending then wait.

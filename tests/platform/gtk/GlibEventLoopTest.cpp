@@ -129,5 +129,26 @@ TEST(GlibEventLoopDoEvents, HandlesWhatWasPendingAndReturnsThoughATickIsDueAgain
   }
 }
 
+// A task posted to a loop that ends before it runs captures what ended with the loop (a window, the
+// loop itself): it must go with the loop, not run later from GLib's context. One that ran is
+// forgotten, so that the loop's end does not remove a source GLib has already dropped.
+TEST(GlibEventLoopPost, TasksThatHaveNotRunEndWithTheLoopAndThoseThatRanAreForgotten) {
+  // Removing a source that GLib no longer knows is a critical: it ends the test.
+  const GLogLevelFlags fatal =
+      g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
+  int ranBefore = 0, ranAfter = 0;
+  {
+    GlibEventLoop loop;
+    loop.post([&] { ++ranBefore; });
+    loop.doEvents();
+    loop.post([&] { ++ranAfter; });
+    loop.post([&] { ++ranAfter; });
+  }
+  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  g_log_set_always_fatal(fatal);
+  EXPECT_EQ(ranBefore, 1);
+  EXPECT_EQ(ranAfter, 0);
+}
+
 }  // namespace
 }  // namespace velmora::gtk

@@ -5,6 +5,7 @@
 // the view's widget itself. Script dialogs are answered by the test's own handler where it says so.
 
 #include <gio/gio.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/NameStandIn.h"
 #include "support/RunLoopUntil.h"
 #include "support/XInput.h"
 #include "platform/basic/RuntimeError.h"
@@ -414,15 +416,16 @@ struct FailureRow {
   std::function<std::string(const RefusedPort&)> address;
   // WebKit leaves a blank page of its own in the history for a load it refuses outright.
   bool backLeadsToThePreviousPage = true;
+  // The host was asked of the run's name stand-in, and of no name server.
+  bool nameAsked = false;
 };
 
 void PrintTo(const FailureRow& row, std::ostream* os) { *os << row.name; }
 
 class WebKitHtmlViewFailureTest : public WebKitHtmlViewTest, public ::testing::WithParamInterface<FailureRow> {};
 
-// A label longer than 63 characters makes the resolver fail before it would ask a name server, so
-// the lookup never leaves this machine.
-const std::string kUnresolvableHost = std::string(64, 'x') + ".invalid";
+// No name server knows it; the run's name stand-in, which the view asks, knows no name at all.
+const std::string kUnresolvableHost = "nowhere.invalid";
 
 TEST_P(WebKitHtmlViewFailureTest, AFailedNavigationEndsOnTheCancelledPage) {
   RefusedPort refused;
@@ -433,6 +436,9 @@ TEST_P(WebKitHtmlViewFailureTest, AFailedNavigationEndsOnTheCancelledPage) {
   EXPECT_EQ(seen, (std::vector<Seen>{nav(kCancelledPageUri, kCancelledPageTitle),
                                      doc(kCancelledPageUri, kCancelledPageTitle)}));
   EXPECT_FALSE(view->Busy());
+  if (GetParam().nameAsked) {
+    EXPECT_THAT(testing::nameStandIn().asked(), ::testing::Contains(kUnresolvableHost));
+  }
 
   if (!GetParam().backLeadsToThePreviousPage) return;
   // The failed address left no entry of its own: back leads to the page before it.
@@ -444,9 +450,10 @@ TEST_P(WebKitHtmlViewFailureTest, AFailedNavigationEndsOnTheCancelledPage) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, WebKitHtmlViewFailureTest,
     ::testing::Values(
-        FailureRow{"UnresolvableHost", [](const RefusedPort&) { return "http://" + kUnresolvableHost + "/"; }},
+        FailureRow{"UnresolvableHost", [](const RefusedPort&) { return "http://" + kUnresolvableHost + "/"; }, true,
+                   true},
         // A typed word goes to the search site, which here cannot be reached.
-        FailureRow{"UnresolvableTypedWord", [](const RefusedPort&) { return kUnresolvableHost; }},
+        FailureRow{"UnresolvableTypedWord", [](const RefusedPort&) { return std::string("nosuchword"); }},
         FailureRow{"RefusedPort", [](const RefusedPort& p) { return p.url("/"); }},
         // WebKit does not even try port 1; it reports no failure, only a blank page in its place.
         FailureRow{"RestrictedPort", [](const RefusedPort&) { return "http://127.0.0.1:1/"; }, false},
