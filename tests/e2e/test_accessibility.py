@@ -99,6 +99,8 @@ INFO_DRAWN = [
     ("panel", "Site's Title", True, True),
     ("panel", "URL entered", True, True),
     ("panel", "Location URL", True, True),
+    # Below the design's controls: how the page came, here a page served over http://.
+    ("label", "Connection: not encrypted", True, True),
 ]
 INFO_LABELLED = [("Site's Title", ""), ("URL entered", ""), ("Location URL", "")]
 INFO_WIDGETS = [("push button", "Refresh"), ("push button", "Close")]

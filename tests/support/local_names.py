@@ -53,9 +53,11 @@ def inside(names, command):
     bind_over(os.path.join(certs, "ca.pem"), TRUST_STORE)
     env = dict(os.environ, VELMORA_LOCAL_CERTS=certs)
     env.pop(INSIDE, None)
-    # A bus address of the caller's may be an abstract socket, which belongs to the caller's network
-    # namespace: the command starts its own bus if it needs one.
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    # A bus of the caller's at a path (the test command's is one) is reached from here as well; an
+    # abstract socket belongs to the caller's network namespace, so the command gets a bus of its own.
+    if not env.get("DBUS_SESSION_BUS_ADDRESS", "").startswith("unix:path="):
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        command = ["dbus-run-session", "--", *command]
     try:
         return subprocess.run(command, env=env).returncode
     finally:
