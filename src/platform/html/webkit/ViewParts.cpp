@@ -41,6 +41,7 @@ ViewParts::ViewParts(WebKitWebView* widget, GCancellable* cancellable, HtmlView&
                  [widget, &loads](const std::string& plainUri) {
                    loads.request([widget, plainUri] { webkit_web_view_load_uri(widget, plainUri.c_str()); });
                  }),
+      retry(widget),
       watchdog(widget, cancellable, loads),
       otherPrograms(html),
       newWindows(widget, loads, otherPrograms),
@@ -74,6 +75,11 @@ LoadVerdict::Verdict ViewParts::verdict(std::uint64_t load, bool cancelled) cons
   for (const LoadVerdict* part : {static_cast<const LoadVerdict*>(&certificates), static_cast<const LoadVerdict*>(&logins)})
     if (const auto said = part->verdict(load, cancelled); said != LoadVerdict::Verdict::AsReported) return said;
   return LoadVerdict::Verdict::AsReported;
+}
+
+std::string ViewParts::instead() {
+  std::string uri = httpsFirst.instead();
+  return uri.empty() ? retry.instead() : uri;
 }
 
 void ViewParts::newPage() {

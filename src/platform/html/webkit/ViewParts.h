@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/html/HtmlView.h"
 #include "platform/html/webkit/CertificateGate.h"
 #include "platform/html/webkit/DownloadHandOff.h"
+#include "platform/html/webkit/DroppedLoadRetry.h"
 #include "platform/html/webkit/FullScreen.h"
 #include "platform/html/webkit/HttpsFirst.h"
 #include "platform/html/webkit/LoadVerdict.h"
@@ -58,11 +60,16 @@ struct ViewParts {
   void newRequest() {
     dialogs.closeShown();
     httpsFirst.forget();
+    retry.newRequest();
   }
+  // The newest request failed before it showed anything: what to load in place of the cancelled
+  // page (a typed host's http:// address, or the same address once more), or empty.
+  std::string instead();
 
   _WebKitWebView* const view;
   // Before the view's own handlers of the widget's signals: it learns of a failure first.
   HttpsFirst httpsFirst;
+  DroppedLoadRetry retry;
   ScriptDialogGate dialogs;
   PageWatchdog watchdog;
   OtherProgramLinks otherPrograms;

@@ -228,10 +228,10 @@ void WebKitHtmlView::loadFinished() {
     if (parts_->verdict(loadSeq_, false) == LoadVerdict::Verdict::AwaitsAnswer) return;
     // Only the newest request ends on the cancelled page; the cancelled page itself cannot fail,
     // but if it ever did it must not be retried forever. Without a failure the load was cancelled
-    // before anything was shown. A typed host that speaks no TLS loads over http:// instead.
+    // before anything was shown. The parts may know what to load instead.
     if (failed && loadSeq_ == requestSeq_ && *failed != kCancelledPageUri) {
-      const std::string plainUri = parts_->httpsFirst.instead();
-      startLoad(plainUri.empty() ? std::string(kCancelledPageUri) : plainUri);
+      const std::string instead = parts_->instead();
+      startLoad(instead.empty() ? std::string(kCancelledPageUri) : instead);
     }
     return;
   }
