@@ -52,8 +52,9 @@ def test(binary):
             main.move_to(-2000, 9000)          # leave the button, then release elsewhere
             main.release()
             driver.wait_for("the first page again", driver.caption_is(main, "Velmora  -  First page"))
-            if mostly_blue(main):
-                raise driver.Failure("the back button still shows its pressed image")
+            # The release has long been handled by then, but the X server may paint it later than the
+            # caption under load: the released picture is waited for, not read once.
+            driver.wait_for("the back button's released image", lambda: not mostly_blue(main))
         finally:
             browser.close()
 
