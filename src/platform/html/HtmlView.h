@@ -82,6 +82,9 @@ class HtmlView : public forms::ForeignControl {
   std::function<void(const Question&)> onQuestion;
 
   // For the view's own parts, which report what they see straight to the window's handlers.
+  void raiseNavigateComplete2();
+  void raiseDocumentComplete();
+  void raisePageProcessGone();
   void raiseDownload(const DownloadReport& report);
   void raiseFullScreenRequest(bool enter);
   void raisePrintFailed(const std::string& reason);
@@ -96,9 +99,6 @@ class HtmlView : public forms::ForeignControl {
  protected:
   // Shows the page at the zoom factor.
   virtual void applyZoom(double factor) = 0;
-  void raiseNavigateComplete2();
-  void raiseDocumentComplete();
-  void raisePageProcessGone();
   // For a view that ends before its base: nothing more is asked or answered.
   void endQuestions() { questions_.end(); }
 

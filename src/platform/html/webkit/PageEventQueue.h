@@ -1,21 +1,23 @@
 #pragma once
 
 #include <deque>
-#include <functional>
 
 #include "platform/html/webkit/GuardedCallback.h"
 #include "platform/html/webkit/LoopCall.h"
 
 namespace velmora::html {
 
+class HtmlView;
+
 // The view's page events reach the window's handlers from the loop, never inside a command of the
 // view: WebKit may signal synchronously inside its calls, and an event signalled while a command
-// runs waits for the loop, as does every event after it, so that their order holds.
+// runs waits for the loop, as does every event after it, so that their order holds. They are raised
+// on the view given.
 class PageEventQueue {
  public:
   enum class Event { NavigateComplete2, DocumentComplete, PageProcessGone };
 
-  explicit PageEventQueue(std::function<void(Event)> raise) : raise_(std::move(raise)) {}
+  explicit PageEventQueue(HtmlView& view) : view_(view) {}
   PageEventQueue(const PageEventQueue&) = delete;
   PageEventQueue& operator=(const PageEventQueue&) = delete;
 
@@ -37,8 +39,9 @@ class PageEventQueue {
 
  private:
   void flush();
+  void raise(Event event);
 
-  std::function<void(Event)> raise_;
+  HtmlView& view_;
   int commandDepth_ = 0;
   std::deque<Event> deferred_;
   Lifetime lifetime_;

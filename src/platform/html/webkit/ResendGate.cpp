@@ -62,7 +62,11 @@ ResendGate::~ResendGate() {
   for (WebKitBackForwardListItem* item : posted_) g_object_unref(item);
 }
 
-void ResendGate::step(WebKitBackForwardListItem* target, std::function<void()> go) {
+void ResendGate::step(bool back) {
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view_);
+  WebKitBackForwardListItem* target =
+      back ? webkit_back_forward_list_get_back_item(history) : webkit_back_forward_list_get_forward_item(history);
+  auto go = [this, back] { back ? webkit_web_view_go_back(view_) : webkit_web_view_go_forward(view_); };
   if (!target || !posted_.contains(target)) {
     go();
     return;

@@ -27,9 +27,9 @@ class ResendGate {
   ResendGate(const ResendGate&) = delete;
   ResendGate& operator=(const ResendGate&) = delete;
 
-  // Takes a step through the history onto `target` with `go`: at once, or, when the target's page
-  // was a form's answer, once the user has agreed to send the data again.
-  void step(_WebKitBackForwardListItem* target, std::function<void()> go);
+  // Takes a step back or forward through the history: at once, or, when the page it leads to was a
+  // form's answer, once the user has agreed to send the data again.
+  void step(bool back);
   // The view's policy decision for a navigation: true when the gate holds it for a question.
   bool decide(_WebKitPolicyDecision* decision);
   // How many history entries the gate remembers now.

@@ -96,12 +96,7 @@ void WebKitHtmlView::GoHome() { startLoad(kHomePageUri); }
 void WebKitHtmlView::stepThroughHistory(bool back) {
   if (!(back ? webkit_web_view_can_go_back(view()) : webkit_web_view_can_go_forward(view())))
     throw basic::RuntimeError(back ? "there is no page to go back to" : "there is no page to go forward to");
-  request([this, back] {
-    WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view());
-    parts_->resends.step(back ? webkit_back_forward_list_get_back_item(history)
-                              : webkit_back_forward_list_get_forward_item(history),
-                         [this, back] { back ? webkit_web_view_go_back(view()) : webkit_web_view_go_forward(view()); });
-  });
+  request([this, back] { parts_->resends.step(back); });
 }
 
 void WebKitHtmlView::Refresh() {
@@ -279,14 +274,6 @@ void WebKitHtmlView::setTitle(const char* title) { title_ = boundedText(title ? 
 bool WebKitHtmlView::reportNavigation() {
   navigationUnreported_ = false;
   return events_.deliver(PageEvent::NavigateComplete2);
-}
-
-void WebKitHtmlView::raise(PageEvent event) {
-  switch (event) {
-    case PageEvent::NavigateComplete2: raiseNavigateComplete2(); break;
-    case PageEvent::DocumentComplete: raiseDocumentComplete(); break;
-    case PageEvent::PageProcessGone: raisePageProcessGone(); break;
-  }
 }
 
 }  // namespace velmora::html

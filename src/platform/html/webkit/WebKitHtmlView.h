@@ -88,7 +88,6 @@ class WebKitHtmlView : public HtmlView, private ViewLoads {
   void titleAnswered(std::uint64_t document, const std::string* title);
   void setTitle(const char* title);
   bool reportNavigation();  // false when the report ended the view
-  void raise(PageEvent event);
 
   // Declared first, so that the widget ends after the parts that watch it.
   ViewWidget widget_;
@@ -107,7 +106,7 @@ class WebKitHtmlView : public HtmlView, private ViewLoads {
   std::optional<std::string> failedUri_;  // the current load failed, asking for this
   bool stopped_ = false;
   LostPage lost_;
-  PageEventQueue events_{[this](PageEvent event) { raise(event); }};
+  PageEventQueue events_{*this};
   TitleQuery titles_;
   std::unique_ptr<ViewParts> parts_;
 };
