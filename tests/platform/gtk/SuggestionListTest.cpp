@@ -175,8 +175,11 @@ TEST_F(SuggestionListTest, OneRowIsNoHigherThanTheBoxAndTheListNoHigherThanItsRo
   Gtk::ListBoxRow& row = *list().rows().get_row_at_index(0);
   ASSERT_TRUE(waitUntil([&] { return row.get_allocated_height() > 1; }, "the row laid out"));
   Gtk::Window& popup = *dynamic_cast<Gtk::Window*>(list().rows().get_toplevel());
-  settle();
-  EXPECT_LE(popup.get_allocated_height(), row.get_allocated_height() + 2);
+  // The list shrinks from two rows to one: the X server configures the popup's new size a moment
+  // after the rows are replaced, so the size is waited for.
+  EXPECT_TRUE(waitUntil([&] { return popup.get_allocated_height() <= row.get_allocated_height() + 2; },
+                        "the list one row high"))
+      << popup.get_allocated_height() << " for a row of " << row.get_allocated_height();
   EXPECT_LE(row.get_allocated_height(), allocationOf(box).get_height());
 }
 
