@@ -1,5 +1,7 @@
 #include "platform/gtk/SuggestionList.h"
 
+#include <algorithm>
+
 #include <atk/atk.h>
 #include <gtk/gtk.h>
 
@@ -124,7 +126,9 @@ void SuggestionList::userTyped(const std::string& text) {
     withdraw();
     return;
   }
-  // The rows shown stay until the answer comes, so the list does not flicker.
+  // The rows shown stay until the answer comes, so the list does not flicker; a row picked for the
+  // text before this change is no longer what Enter would choose.
+  if (list_) list_->unselect_all();
   awaiting_ = true;
   box_.askSuggestions(text);
 }
@@ -137,6 +141,10 @@ void SuggestionList::arrived() {
 
 void SuggestionList::offer(const std::vector<forms::TextBox::Suggestion>& suggestions) {
   pendingChoice_.disconnect();
+  // An answer can arrive after the user picked a row with the pointer or the keys: the row with the
+  // same text stays picked.
+  const int picked = selectedIndex();
+  const std::string pickedText = picked >= 0 && picked < static_cast<int>(texts_.size()) ? texts_[static_cast<std::size_t>(picked)] : std::string();
   texts_.clear();
   if (suggestions.empty() || !inUse()) {
     withdraw();
@@ -156,7 +164,8 @@ void SuggestionList::offer(const std::vector<forms::TextBox::Suggestion>& sugges
     ++count;
   }
   while (Gtk::ListBoxRow* extra = list_->get_row_at_index(static_cast<int>(count))) delete extra;
-  list_->unselect_all();
+  const auto same = pickedText.empty() ? texts_.end() : std::find(texts_.begin(), texts_.end(), pickedText);
+  select(same == texts_.end() ? -1 : static_cast<int>(same - texts_.begin()));
   place();
   if (!popup_->get_visible()) popup_->show();
   window_.takeKeysFirst(this, [this](GdkEventKey* event) { return keyPressed(event); });

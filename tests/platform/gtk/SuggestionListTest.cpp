@@ -6,6 +6,8 @@
 // and its suggestions.
 
 #include <X11/keysym.h>
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
 
 #include "GtkFormTest.h"
 #include "platform/forms/CommandButton.h"
@@ -115,6 +117,45 @@ TEST_F(SuggestionListTest, DownUpAndEnterChooseARowAndEnterWithoutOneGoesToTheDe
       EXPECT_EQ(goClicks, 1);
     }
   }
+}
+
+// The history answers from its worker: an answer can arrive after the user picked a row.
+TEST_F(SuggestionListTest, ARowPickedBeforeALaterAnswerStaysPickedByItsTextAndTypingUnpicksIt) {
+  const auto selectedText = [&]() -> std::string {
+    Gtk::ListBoxRow* row = list().rows().get_selected_row();
+    if (!row) return {};
+    auto labels = static_cast<Gtk::Box*>(row->get_child())->get_children();
+    return static_cast<Gtk::Label*>(labels.at(0))->get_text();
+  };
+  struct Case {
+    const char* name;
+    std::vector<TextBox::Suggestion> later;
+    std::string picked;  // empty: no row picked after the answer
+  } cases[] = {
+      {"the same rows", kOffered, "http://b.test/"},
+      {"the rows in another order", {kOffered[2], kOffered[1], kOffered[0]}, "http://b.test/"},
+      {"rows without the picked one", {kOffered[0], kOffered[2]}, ""},
+  };
+  show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    offerFor("test", 3);
+    tapKey(XK_Down);
+    tapKey(XK_Down);
+    ASSERT_TRUE(waitUntil([&] { return selectedText() == "http://b.test/"; }, "the second row picked"));
+    list().offer(c.later);
+    EXPECT_EQ(selectedText(), c.picked);
+    tapKey(XK_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !list().shown(); }, "the list closed"));
+  }
+  // A row picked for the text before the user typed on is not what Enter goes to afterwards.
+  offerFor("test", 3);
+  tapKey(XK_Down);
+  ASSERT_TRUE(waitUntil([&] { return selectedText() == "http://a.test/"; }, "the first row picked"));
+  typeText("/");
+  ASSERT_TRUE(waitUntil([&] { return box.Text() == "test/" && list().shown() && rowCount() == 3; }, "the list for the new text"));
+  settle();
+  EXPECT_EQ(selectedText(), "");
 }
 
 TEST_F(SuggestionListTest, EscClosesTheListAndGoesNoFurther) {
