@@ -53,8 +53,8 @@ class HtmlView : public forms::ForeignControl {
   bool finding() const { return !findText_.empty(); }
 
   // The view's history with its current entry, in the engine's own form, for a later run to give
-  // back through restoreSession; empty when there is none, or when an address in it carries a
-  // password, which must not reach a file.
+  // back through restoreSession; empty when there is none, or when an entry in it carries a secret
+  // that must not reach a file: a password in its address, or the data of a form that brought it.
   virtual std::string sessionState() const = 0;
   // How many entries lie behind and ahead of the current one in a restored history.
   struct RestoredHistory {

@@ -100,7 +100,12 @@ void WebKitHtmlView::stepThroughHistory(bool back) {
   request([this, back] { parts_->resends.step(back); });
 }
 
-std::string WebKitHtmlView::sessionState() const { return SessionHistory::take(view()); }
+std::string WebKitHtmlView::sessionState() const {
+  // WebKit keeps a form's data with the entry it brought, a login's password among it, and puts it
+  // into the serialized history as it stands: a history with such an entry is not kept at all.
+  if (parts_->resends.remembered() > 0) return {};
+  return SessionHistory::take(view());
+}
 
 HtmlView::RestoredHistory WebKitHtmlView::restoreSession(const std::string& state, bool load) {
   const RestoredHistory restored = SessionHistory::put(view(), state);
