@@ -5,14 +5,12 @@ a clean close leaves nothing to offer; "Nein" leaves the window as at any start;
 no file. A history that holds a form's answer is not kept, since WebKit would write the form's data
 (a password) with it. Real: the program, GTK, WebKitGTK, the X server, a server on 127.0.0.1."""
 
-import contextlib
-import http.server
 import os
 import signal
-import threading
 
 import driver
 import test_browse
+import test_page_questions as questions
 import test_profile_guard as guard
 
 PAGES = {f"/p{i}.html": f"<html><head><title>Seite {i}</title></head><body>{i}</body></html>" for i in range(1, 6)}
@@ -67,47 +65,17 @@ def go_back(main, caption):
 
 
 SECRET = "Geheimnis-4711"
-# A login form with a button over the whole page, so that a click anywhere in the view sends it.
-FORM = ("<html><head><title>Anmelden</title></head><body style='margin:0'><form method=post action=/angemeldet>"
-        f"<input type=password name=pw value={SECRET}>"
-        "<button style='position:fixed;left:0;top:0;width:100%;height:100%'>Anmelden</button></form></body></html>")
-SIGNED_IN = "<html><head><title>Angemeldet</title></head><body>angemeldet</body></html>"
-
-
-class FormHandler(http.server.BaseHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-    def answer(self, html):
-        body = html.encode("utf-8")
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html; charset=utf-8")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def do_GET(self):
-        self.answer(FORM)
-
-    def do_POST(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
-        self.answer(SIGNED_IN)
-
-
-@contextlib.contextmanager
-def form_server():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), FormHandler)
-    server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    try:
-        yield f"127.0.0.1:{server.server_address[1]}"
-    finally:
-        server.shutdown()
-        server.server_close()
+# A login form with a button over the whole page, so that a click anywhere in the view sends it to
+# the page questions' server, whose answer to it is "Bestellt".
+questions.PAGES["/anmelden"] = (
+    "<html><head><title>Anmelden</title></head><body style='margin:0'><form method=post action=/ordered>"
+    f"<input type=password name=pw value={SECRET}>"
+    "<button style='position:fixed;left:0;top:0;width:100%;height:100%'>Anmelden</button></form></body></html>")
 
 
 def test_form_data_is_not_kept(binary):
-    with driver.http_server(PAGES) as host, form_server() as form_host:
+    with driver.http_server(PAGES) as host, questions.serving() as form_server:
+        form_host = f"127.0.0.1:{form_server.server_address[1]}"
         browser = driver.Browser(binary)
         try:
             main = browser.wait_window("Velmora")
@@ -115,9 +83,9 @@ def test_form_data_is_not_kept(binary):
             wait_kept(browser.home, f"http://{host}/p1.html")
             guard.load(main, f"{form_host}/anmelden", "Velmora  -  Anmelden")
             main.click(3000, 4000)
-            driver.wait_for("the form's answer", driver.caption_is(main, "Velmora  -  Angemeldet"))
+            driver.wait_for("the form's answer", driver.caption_is(main, "Velmora  -  Bestellt"))
             # The form's answer is kept or the kept page removed, whichever the program does.
-            answer_page = f"http://{form_host}/angemeldet"
+            answer_page = f"http://{form_host}/ordered"
             kept = driver.wait_for("the form's answer to reach the kept page",
                                    lambda: [kept_page(browser.home)] if (kept_page(browser.home) or (answer_page,))[0]
                                    == answer_page else None)[0]
