@@ -10,9 +10,13 @@ KeptSession::KeptSession(mainwindow::Velmora& window, profile::SessionStore* sto
 
 void KeptSession::pageChanged() {
   if (!store_) return;
-  // Taking the history is the engine's work and belongs on the loop; the write is the store's worker's.
-  const html::HtmlView& view = *window_.WebBrowser1;
-  store_->keep(profile::KeptPage{.state = view.sessionState(), .address = view.LocationURL(), .loading = view.Busy()});
+  // Taking the history is the engine's work and belongs on the loop, once per write however many
+  // reports came since the last; the write is the store's worker's.
+  loading_ = window_.WebBrowser1->Busy();
+  store_->keep([this] {
+    const html::HtmlView& view = *window_.WebBrowser1;
+    return profile::KeptPage{.state = view.sessionState(), .address = view.LocationURL(), .loading = loading_};
+  });
 }
 
 void KeptSession::restore(const profile::KeptPage& page) {

@@ -29,6 +29,9 @@ class KeptSession {
  private:
   mainwindow::Velmora& window_;
   profile::SessionStore* store_;
+  // Whether the view was still loading at its last report: the history is taken later, when its
+  // write is due, and the view may have started the next load by then without a report.
+  bool loading_ = false;
 };
 
 }  // namespace velmora::app

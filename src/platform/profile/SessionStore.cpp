@@ -154,9 +154,9 @@ SessionStore::SessionStore(forms::EventLoop& loop, std::string folder, LastRun l
 
 SessionStore::~SessionStore() { close(); }
 
-void SessionStore::keep(KeptPage page) {
+void SessionStore::keep(Take take) {
   if (closed_) return;
-  waiting_ = std::move(page);
+  waiting_ = std::move(take);
   if (writeTimer_) return;  // the next write takes the newest page
   const std::int64_t now = loop_.nowMs();
   if (!lastWriteMs_ || now - *lastWriteMs_ >= timing_.intervalMs) {
@@ -172,7 +172,7 @@ void SessionStore::keep(KeptPage page) {
 void SessionStore::writeNow() {
   if (!waiting_) return;
   lastWriteMs_ = loop_.nowMs();
-  enqueue([this, page = std::move(*std::exchange(waiting_, std::nullopt))] {
+  enqueue([this, page = std::exchange(waiting_, nullptr)()] {
     if (page.state.empty())
       removeFile(folder_, kSessionFile);
     else

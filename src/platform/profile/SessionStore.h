@@ -59,8 +59,13 @@ class SessionStore {
   SessionStore(const SessionStore&) = delete;
   SessionStore& operator=(const SessionStore&) = delete;
 
-  // The page as it stands now; an empty state removes the kept page.
-  void keep(KeptPage page);
+  // The page has changed: `take` gives it as it stands when the write is due, on the loop, so that
+  // a series of changes within the interval takes the page once. An empty state removes the kept page.
+  using Take = std::function<KeptPage()>;
+  void keep(Take take);
+  void keep(KeptPage page) {
+    keep([page = std::move(page)] { return page; });
+  }
   // This run has just restored the last run's page: should it end without closing within the grace,
   // the next run does not offer the page back again.
   void restored();
@@ -86,7 +91,7 @@ class SessionStore {
   std::shared_ptr<Delivery> delivery_ = std::make_shared<Delivery>();
 
   // Loop side: the debounce.
-  std::optional<KeptPage> waiting_;
+  Take waiting_;
   std::optional<std::int64_t> lastWriteMs_;
   std::optional<forms::EventLoop::TimerId> writeTimer_;
   std::optional<forms::EventLoop::TimerId> graceTimer_;

@@ -134,8 +134,10 @@ TEST_F(SessionStoreTest, WritesComeAtMostOncePerIntervalAndTheNewestPageIsNeverL
 
   store->keep(page("http://a.test/"));  // the first write goes at once
   waitForWrites(1);
-  store->keep(page("http://b.test/"));
-  store->keep(page("http://c.test/"));
+  // The page is taken when its write is due: of a series within the interval, only the last, once.
+  int takenB = 0, takenC = 0;
+  store->keep([&] { return ++takenB, page("http://b.test/"); });
+  store->keep([&] { return ++takenC, page("http://c.test/"); });
   loop_.advance(999);
   loop_.runPosted();
   EXPECT_EQ(written_.size(), 1u);
@@ -143,6 +145,8 @@ TEST_F(SessionStoreTest, WritesComeAtMostOncePerIntervalAndTheNewestPageIsNeverL
   loop_.advance(1);  // a second after the first write: the newest page, and only that
   waitForWrites(2);
   EXPECT_EQ(written_, (std::vector<KeptPage>{page("http://a.test/"), page("http://c.test/")}));
+  EXPECT_EQ(takenB, 0);
+  EXPECT_EQ(takenC, 1);
 
   loop_.advance(5000);  // long after the last write: at once again
   store->keep(page("http://d.test/", true));
