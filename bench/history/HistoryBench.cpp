@@ -27,6 +27,7 @@
 
 #include "common/BareView.h"
 #include "common/Median.h"
+#include "common/Rounds.h"
 #include "platform/html/LocalHttpServer.h"
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/profile/AddressHistory.h"
@@ -35,15 +36,11 @@
 
 namespace {
 
+using velmora::bench::microsecondsOf;
+
 using velmora::profile::AddressHistory;
 using velmora::profile::HistoryService;
 using velmora::profile::RememberedPage;
-
-double microsecondsOf(const std::function<void()>& work) {
-  const gint64 start = g_get_monotonic_time();
-  work();
-  return static_cast<double>(g_get_monotonic_time() - start);
-}
 
 std::string site(int n) { return "https://site" + std::to_string(n) + ".example/articles/page.html?id=" + std::to_string(n * 7); }
 
@@ -61,9 +58,7 @@ std::unique_ptr<AddressHistory> historyOf(const std::filesystem::path& folder, i
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
   gtk_init(&argc, &argv);
-  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const std::filesystem::path folder = pattern;
+  const std::filesystem::path folder = velmora::bench::temporaryFolder();
 
   velmora::testing::LocalHttpServer server;
   const std::string body = "<p>" + std::string(2000, 'x') + "</p>";

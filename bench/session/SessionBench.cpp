@@ -23,28 +23,19 @@
 
 #include "common/BareView.h"
 #include "common/Median.h"
+#include "common/Rounds.h"
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/html/LocalHttpServer.h"
 #include "platform/html/webkit/SessionHistory.h"
 #include "platform/profile/SessionStore.h"
 #include "support/RunLoopUntil.h"
 
-namespace {
-
-double microsecondsOf(const std::function<void()>& work) {
-  const gint64 start = g_get_monotonic_time();
-  work();
-  return static_cast<double>(g_get_monotonic_time() - start);
-}
-
-}  // namespace
+using velmora::bench::microsecondsOf;
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(120, atoi(argv[1])) : 200;
   gtk_init(&argc, &argv);
-  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const std::filesystem::path folder = pattern;
+  const std::filesystem::path folder = velmora::bench::temporaryFolder();
 
   velmora::testing::LocalHttpServer server;
   const std::string body = "<p>" + std::string(2000, 'x') + "</p>";
