@@ -55,7 +55,9 @@ void VelmoraApp::askAboutLastSession() {
       // An address given meanwhile, or a page the user has opened, goes first: nothing is offered.
       if (!lastSession_ || addressOpened_ || velmora->WebBrowser1->Visible() || velmora->loadCount != 0) return;
       const profile::KeptPage page = *std::exchange(lastSession_, std::nullopt);
-      if (app_.YesNo(lastSessionQuestion(), true)) velmora->restoreSession(page);
+      const bool yes = app_.YesNo(lastSessionQuestion(), true);
+      // A later start may have handed over an address while the box was open: that one stays.
+      if (yes && !addressOpened_) velmora->restoreSession(page);
     });
   });
 }

@@ -90,14 +90,16 @@ TEST(LastSessionQuestionTest, NeinAnAddressGivenOrAPageOpenedFirstLeaveTheLastSe
     std::string startAddress;
     bool offeredAfterTheHandOver;
     bool userOpensAPageFirst;
+    bool addressHandedOverWhileAsked;
     int answer;
     std::size_t questionsAsked;
   };
   const std::vector<Case> cases{
-      {"Nein", "", false, false, 1, 1},
-      {"an address given", "p.test", false, false, 0, 0},
-      {"offered late, nothing opened yet", "", true, false, 0, 1},
-      {"offered late, after the user opened a page", "", true, true, 0, 0},
+      {"Nein", "", false, false, false, 1, 1},
+      {"an address given", "p.test", false, false, false, 0, 0},
+      {"offered late, nothing opened yet", "", true, false, false, 0, 1},
+      {"offered late, after the user opened a page", "", true, true, false, 0, 0},
+      {"Ja, after a later start handed over an address", "", false, false, true, 0, 1},
   };
   for (const Case& c : cases) {
     testing::Harness harness;
@@ -105,6 +107,7 @@ TEST(LastSessionQuestionTest, NeinAnAddressGivenOrAPageOpenedFirstLeaveTheLastSe
     std::vector<std::string> asked;
     harness.app.setChoiceHandler([&](const std::string& text, const std::vector<std::string>&, int) {
       asked.push_back(text);
+      if (c.addressHandedOverWhileAsked) app.openFromAnotherStart("r.test");
       return c.answer;
     });
     const profile::KeptPage kept{.state = kFourBehindOneAhead, .address = "http://e.test"};
@@ -122,8 +125,11 @@ TEST(LastSessionQuestionTest, NeinAnAddressGivenOrAPageOpenedFirstLeaveTheLastSe
     auto& scripted = static_cast<html::ScriptedHtmlView&>(*app.velmora->WebBrowser1);
     const bool restored = std::find(scripted.calls.begin(), scripted.calls.end(), "RestoreSession and load") !=
                           scripted.calls.end();
-    EXPECT_EQ(restored, c.questionsAsked == 1 && c.answer == 0) << c.what;
-    if (!restored && c.startAddress.empty() && !c.userOpensAPageFirst) {
+    EXPECT_EQ(restored, c.questionsAsked == 1 && c.answer == 0 && !c.addressHandedOverWhileAsked) << c.what;
+    if (c.addressHandedOverWhileAsked) {
+      EXPECT_EQ(app.velmora->WebBrowser1->LocationURL(), "http://r.test") << c.what;
+    }
+    if (!restored && c.startAddress.empty() && !c.userOpensAPageFirst && !c.addressHandedOverWhileAsked) {
       EXPECT_FALSE(app.velmora->WebBrowser1->Visible()) << c.what;
     }
   }

@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstring>
+
 #include "platform/basic/RuntimeError.h"
 
 namespace velmora::html::SessionHistory {
@@ -21,7 +23,8 @@ bool anyCarriesPassword(GList* items) {
 }  // namespace
 
 bool carriesPassword(const char* uri) {
-  if (!uri) return false;
+  // Only an address with user information can carry one; the others are spared the parse.
+  if (!uri || !std::strchr(uri, '@')) return false;
   GUri* parsed = g_uri_parse(uri, static_cast<GUriFlags>(G_URI_FLAGS_HAS_PASSWORD | G_URI_FLAGS_ENCODED), nullptr);
   if (!parsed) return false;
   const char* password = g_uri_get_password(parsed);
