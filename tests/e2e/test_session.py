@@ -32,6 +32,15 @@ def kept_page(home):
     return fields["address"].decode(), fields["loading"] == b"1", fields["state"]
 
 
+def marker(home):
+    """What the marker of a running program says, or None."""
+    try:
+        with open(home.data("running"), "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
 def wait_kept(home, address):
     """Waits until the page is kept as loaded; returns the history kept with it, in WebKit's form."""
     return driver.wait_for(f"{address} to be kept",
@@ -123,25 +132,17 @@ def test_crash_and_restart(binary):
             wait_kept(home, f"http://{host}/p5.html")
             kill(browser)
 
-            # "Ja", the default: the last page, and back through the four before it.
+            # "Ja", the default: the last page, and back through the four before it; then a clean close.
             browser, main = start()
             guard.answer(the_question(browser), "Return")
             driver.wait_for("the page put back", driver.caption_is(main, "Velmora  -  Seite 5"))
             for i in range(4, 0, -1):
                 go_back(main, f"Velmora  -  Seite {i}")
-            # Killed right after the restore: the page may be what ends the run, so it is not offered again.
-            kill(browser)
-            browser, main = start()
-            driver.wait_for("the word that the page is not offered", lambda: "not offered again" in browser.log())
-            guard.load(main, f"{host}/p2.html", "Velmora  -  Seite 2")
-            if guard.boxes(browser):
-                raise driver.Failure("the page was offered after a crash right after its restore")
-            wait_kept(home, f"http://{host}/p2.html")
-
-            # A clean close: nothing to offer.
             guard.end_with_ctrl_q(browser, main)
             if os.path.exists(home.data("running")):
                 raise driver.Failure("a clean close left the marker of a running program")
+
+            # After a clean close nothing is offered.
             browser, main = start()
             guard.load(main, f"{host}/p3.html", "Velmora  -  Seite 3")
             if guard.boxes(browser):
@@ -149,12 +150,26 @@ def test_crash_and_restart(binary):
             wait_kept(home, f"http://{host}/p3.html")
             kill(browser)
 
+            # Killed as soon as its restore is marked: the page may be what ends the run, so the next
+            # start does not offer it again.
+            browser, main = start()
+            guard.answer(the_question(browser), "Return")
+            driver.wait_for("the restore to be marked", lambda: marker(home) == b"restored\n")
+            kill(browser)
+            browser, main = start()
+            driver.wait_for("the word that the page is not offered", lambda: "not offered again" in browser.log())
+            guard.load(main, f"{host}/p2.html", "Velmora  -  Seite 2")
+            if guard.boxes(browser):
+                raise driver.Failure("the page was offered after a crash right after its restore")
+            wait_kept(home, f"http://{host}/p2.html")
+            kill(browser)
+
             # "Nein": the window as at any start; the next page's history begins with it alone.
             browser, main = start()
             guard.answer(the_question(browser), "alt+n")
             guard.load(main, f"{host}/p4.html", "Velmora  -  Seite 4")
             history = wait_kept(home, f"http://{host}/p4.html")
-            if b"/p3.html" in history:
+            if b"/p2.html" in history:
                 raise driver.Failure("the last page came back after Nein")
             guard.end_with_ctrl_q(browser, main)
 
