@@ -8,15 +8,22 @@ namespace velmora::app {
 KeptSession::KeptSession(mainwindow::Velmora& window, profile::SessionStore* store)
     : window_(window), store_(store) {}
 
+KeptSession::~KeptSession() {
+  if (store_ && changed_) store_->keep(take());
+}
+
+profile::KeptPage KeptSession::take() const {
+  const html::HtmlView& view = *window_.WebBrowser1;
+  return profile::KeptPage{.state = view.sessionState(), .address = view.LocationURL(), .loading = loading_};
+}
+
 void KeptSession::pageChanged() {
   if (!store_) return;
   // Taking the history is the engine's work and belongs on the loop, once per write however many
   // reports came since the last; the write is the store's worker's.
   loading_ = window_.WebBrowser1->Busy();
-  store_->keep([this] {
-    const html::HtmlView& view = *window_.WebBrowser1;
-    return profile::KeptPage{.state = view.sessionState(), .address = view.LocationURL(), .loading = loading_};
-  });
+  changed_ = true;
+  store_->keep([this] { return take(); });
 }
 
 void KeptSession::restore(const profile::KeptPage& page) {

@@ -17,6 +17,10 @@ namespace velmora::app {
 class KeptSession {
  public:
   KeptSession(mainwindow::Velmora& window, profile::SessionStore* store);
+  // A page still waiting for its write is taken now, while the view is still there.
+  ~KeptSession();
+  KeptSession(const KeptSession&) = delete;
+  KeptSession& operator=(const KeptSession&) = delete;
 
   // The view has committed or completed a page: the store keeps the page as it stands now.
   void pageChanged();
@@ -27,8 +31,11 @@ class KeptSession {
   void restore(const profile::KeptPage& page);
 
  private:
+  profile::KeptPage take() const;
+
   mainwindow::Velmora& window_;
   profile::SessionStore* store_;
+  bool changed_ = false;
   // Whether the view was still loading at its last report: the history is taken later, when its
   // write is due, and the view may have started the next load by then without a report.
   bool loading_ = false;

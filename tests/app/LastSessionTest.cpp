@@ -158,8 +158,10 @@ TEST(KeptSessionTest, EachPageTheViewCommitsAndCompletesIsKeptWithTheViewsHistor
   app.velmora->Text1.setText("b.test");
   app.velmora->Command1.userPushed();
   scripted.finishPending();
-  store.close();
-  harness.loop.runPosted();
+  // Committed and completed within a second of the last write: written once, as completed.
+  harness.loop.advance(1000);
+  while (written.size() < 3) harness.loop.waitForPosted();
+  EXPECT_EQ(written.size(), 3u);
   EXPECT_EQ(written.back(),
             (profile::KeptPage{.state = "1\nhttp://a.test\nhttp://b.test\n", .address = "http://b.test", .loading = false}));
 }

@@ -199,7 +199,9 @@ void SessionStore::close() {
   if (closed_) return;
   if (writeTimer_) loop_.stopTimer(*std::exchange(writeTimer_, std::nullopt));
   if (graceTimer_) loop_.stopTimer(*std::exchange(graceTimer_, std::nullopt));
-  writeNow();
+  // The page matters only after a run that did not end cleanly: one still waiting is not taken from
+  // a view that may already have left the screen, nor written.
+  waiting_ = nullptr;
   enqueue([this] { removeFile(folder_, kRunningMarker); });
   closed_ = true;
   {

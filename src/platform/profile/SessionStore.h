@@ -38,7 +38,7 @@ std::optional<KeptPage> decodeKeptPage(const std::string& bytes);
 
 // Keeps the page a run shows in the data folder, off the loop: one worker thread reads what the last
 // run left and does every write. Writes come at most once per `interval` (the newest page waits for
-// the next one; none is lost) and each replaces its file atomically. The marker says that the run
+// the next one, so that the last page is always written) and each replaces its file atomically. The marker says that the run
 // is going; close() removes it, so only a run that did not end cleanly leaves one. Calls come from
 // the loop's thread and return at once.
 class SessionStore {
@@ -69,8 +69,9 @@ class SessionStore {
   // This run has just restored the last run's page: should it end without closing within the grace,
   // the next run does not offer the page back again.
   void restored();
-  // Writes the page still waiting, removes the marker and ends the worker; waits for all of that.
-  // Nothing is written after it. For the program's ending steps; runs again as nothing.
+  // Removes the marker and ends the worker once it has done what it was given; waits for that. A
+  // page still waiting for its write is dropped, and nothing is written after it. For the program's
+  // ending steps; runs again as nothing.
   void close();
 
   // Runs on the worker after each write of the page (for the benchmark and the tests).

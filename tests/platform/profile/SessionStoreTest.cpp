@@ -153,13 +153,17 @@ TEST_F(SessionStoreTest, WritesComeAtMostOncePerIntervalAndTheNewestPageIsNeverL
   waitForWrites(3);
   EXPECT_EQ(offeredAfterACrashNow(), page("http://d.test/", true));
 
-  // A clean close writes the page still waiting and leaves nothing to offer, and no file half written.
-  store->keep(page("http://e.test/"));
+  // A clean close leaves nothing to offer and no file half written; a page still waiting is not
+  // even taken, since no next run will ask for it.
+  int takenE = 0;
+  store->keep([&] { return ++takenE, page("http://e.test/"); });
   store->close();
   store->keep(page("http://f.test/"));
+  loop_.advance(5000);
   loop_.runPosted();
-  EXPECT_EQ(written_.back(), page("http://e.test/"));
-  EXPECT_EQ(decodeKeptPage(readFile(scratch_.path() / kSessionFile)), page("http://e.test/"));
+  EXPECT_EQ(takenE, 0);
+  EXPECT_EQ(written_.size(), 3u);
+  EXPECT_EQ(decodeKeptPage(readFile(scratch_.path() / kSessionFile)), page("http://d.test/", true));
   EXPECT_EQ(offeredAfterACrashNow(), std::nullopt);
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(scratch_.path())) files.push_back(entry.path().filename());
