@@ -25,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "common/BareView.h"
 #include "common/Median.h"
+#include "common/Rounds.h"
 #include "platform/html/LocalHttpServer.h"
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/profile/AddressHistory.h"
@@ -34,49 +36,11 @@
 
 namespace {
 
+using velmora::bench::microsecondsOf;
+
 using velmora::profile::AddressHistory;
 using velmora::profile::HistoryService;
 using velmora::profile::RememberedPage;
-
-double microsecondsOf(const std::function<void()>& work) {
-  const gint64 start = g_get_monotonic_time();
-  work();
-  return static_cast<double>(g_get_monotonic_time() - start);
-}
-
-// A plain view in a window of its own, warmed up by one load before the rounds.
-class BareView {
- public:
-  BareView() : view_(WEBKIT_WEB_VIEW(webkit_web_view_new())), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
-    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer finished) {
-                       if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(finished) = true;
-                     }),
-                     &finished_);
-    gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-    gtk_widget_show_all(window_);
-  }
-  ~BareView() { gtk_widget_destroy(window_); }
-  void load(const std::string& url, const std::string& title) {
-    finished_ = false;
-    webkit_web_view_load_uri(view_, url.c_str());
-    const bool done = velmora::testing::runLoopUntil(
-        [&] {
-          const gchar* current = webkit_web_view_get_title(view_);
-          return finished_ && current && title == current;
-        },
-        60);
-    if (!done) {
-      std::fprintf(stderr, "gave up waiting for a page\n");
-      std::exit(1);
-    }
-  }
-
- private:
-  WebKitWebView* view_;
-  GtkWidget* window_;
-  bool finished_ = false;
-};
 
 std::string site(int n) { return "https://site" + std::to_string(n) + ".example/articles/page.html?id=" + std::to_string(n * 7); }
 
@@ -94,15 +58,13 @@ std::unique_ptr<AddressHistory> historyOf(const std::filesystem::path& folder, i
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
   gtk_init(&argc, &argv);
-  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const std::filesystem::path folder = pattern;
+  const std::filesystem::path folder = velmora::bench::temporaryFolder();
 
   velmora::testing::LocalHttpServer server;
   const std::string body = "<p>" + std::string(2000, 'x') + "</p>";
   server.addPage("/a", "<!DOCTYPE html><html><head><title>Seite A</title></head><body>" + body + "</body></html>");
   server.addPage("/b", "<!DOCTYPE html><html><head><title>Seite B</title></head><body>" + body + "</body></html>");
-  BareView view;
+  velmora::bench::BareView view;
   view.load(server.url("/b"), "Seite B");
 
   struct Subject {

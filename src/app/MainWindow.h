@@ -5,6 +5,7 @@
 
 #include "app/DownloadFeedback.h"
 #include "app/ExternalLinks.h"
+#include "app/KeptSession.h"
 #include "app/PageQuestions.h"
 #include "app/RememberedAddresses.h"
 #include "mail/MailtoLink.h"
@@ -23,12 +24,15 @@ class MainWindow final : public mainwindow::Velmora {
 
   // How many downloads of this window's view have started and not ended.
   std::size_t runningDownloads() const { return downloadFeedback_.running(); }
+  // Puts back the page an earlier run kept, with its history.
+  void restoreSession(const profile::KeptPage& page) { keptSession_.restore(page); }
 
  private:
   DownloadFeedback downloadFeedback_;
   ExternalLinks externalLinks_;
   PageQuestions pageQuestions_;
   RememberedAddresses rememberedAddresses_;
+  KeptSession keptSession_;
 };
 
 }  // namespace velmora::app

@@ -32,7 +32,34 @@ void VelmoraApp::handOver() {
   handedOver_ = true;
   velmora->setVisible(true);
   if (!startAddress_.empty()) openAddress(std::exchange(startAddress_, {}));
+  askAboutLastSession();
   showStartNotices();
+}
+
+std::string VelmoraApp::lastSessionQuestion() {
+  return "Velmora wurde nicht ordnungsgemäß beendet. Die zuletzt gezeigte Seite wieder öffnen?";
+}
+
+void VelmoraApp::offerLastSession(std::optional<profile::KeptPage> page) {
+  if (!page) return;
+  lastSession_ = std::move(page);
+  // The store may answer after the hand-over, on a slow disk.
+  if (handedOver_) askAboutLastSession();
+}
+
+void VelmoraApp::askAboutLastSession() {
+  if (!lastSession_ || addressOpened_) return;
+  // After the current handler, as the start notices: the box waits for the user in a loop of its own.
+  app_.loop().post([this] {
+    app_.runHandler("the last session", [this] {
+      // An address given meanwhile, or a page the user has opened, goes first: nothing is offered.
+      if (!lastSession_ || addressOpened_ || velmora->WebBrowser1->Visible() || velmora->loadCount != 0) return;
+      const profile::KeptPage page = *std::exchange(lastSession_, std::nullopt);
+      const bool yes = app_.YesNo(lastSessionQuestion(), true);
+      // A later start may have handed over an address while the box was open: that one stays.
+      if (yes && !addressOpened_) velmora->restoreSession(page);
+    });
+  });
 }
 
 void VelmoraApp::showStartNotices() {
@@ -46,6 +73,7 @@ void VelmoraApp::showStartNotices() {
 }
 
 void VelmoraApp::openAddress(std::string address) {
+  addressOpened_ = true;
   velmora->Text1.setText(std::move(address));
   velmora->Command1.userPushed();
 }

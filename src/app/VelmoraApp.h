@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/Services.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormInstance.h"
+#include "platform/profile/SessionStore.h"
 #include "siteinfo/PageSource.h"
 #include "siteinfo/info.h"
 
@@ -47,6 +49,12 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   // window is up, or at once when it comes later.
   void addStartNotice(std::string text);
 
+  // The page that the last run showed when it ended without closing, as the session store found it
+  // (none when there is nothing to offer). After the splash, unless an address was given, the user
+  // is asked whether to open it again; "Ja" puts it back with its history.
+  void offerLastSession(std::optional<profile::KeptPage> page);
+  static std::string lastSessionQuestion();
+
   // The question before the program ends while downloads run, for one count of them.
   static std::string endWithDownloadsQuestion(std::size_t running);
 
@@ -60,8 +68,11 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   void handOver();
   void showStartNotices();
   void openAddress(std::string address);
+  void askAboutLastSession();
 
   std::string startAddress_;
+  std::optional<profile::KeptPage> lastSession_;
+  bool addressOpened_ = false;
   bool handedOver_ = false;
   std::vector<std::string> startNotices_;
 

@@ -28,6 +28,7 @@
 #include "platform/profile/DatabaseCheck.h"
 #include "platform/profile/Folders.h"
 #include "platform/profile/HistoryService.h"
+#include "platform/profile/SessionStore.h"
 #include "platform/secrets/libsecret/SecretServiceKeyring.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/gio/DesktopShell.h"
@@ -122,6 +123,18 @@ int main(int argc, char** argv) {
     services.history = history.get();
     // The process ends without running destructors: the history's log goes back into its file first.
     app.addEndingStep("closing the history", [&history] { history->close(); });
+  }
+  // The page shown is kept for the next run, and the last run's offered back when it did not end
+  // cleanly: only by the run that holds the profile, so that a second program on it neither
+  // overwrites nor offers the first one's.
+  std::unique_ptr<profile::SessionStore> session;
+  if (opened.keepsProfile()) {
+    session = std::make_unique<profile::SessionStore>(loop, folders.data, [&windows](std::optional<profile::KeptPage> page) {
+      windows.offerLastSession(std::move(page));
+    });
+    services.session = session.get();
+    // A clean close writes the page still waiting and says that the run has ended.
+    app.addEndingStep("closing the session", [&session] { session->close(); });
   }
   windows.start(commandLine.address);
   if (instance) instance->setReceiver([&windows](const std::string& address) { windows.openFromAnotherStart(address); });

@@ -14,7 +14,8 @@
 
 namespace velmora::profile {
 class HistoryService;
-}
+class SessionStore;
+}  // namespace velmora::profile
 
 namespace velmora {
 
@@ -39,6 +40,9 @@ struct Services {
   secrets::PasswordStore* passwords = nullptr;
   // The pages the user visited, offered in the address box; none in a run that keeps no saved data.
   profile::HistoryService* history = nullptr;
+  // Where the page shown is kept for the next run after a crash; none in a run that keeps no saved
+  // data or does not hold the profile.
+  profile::SessionStore* session = nullptr;
 };
 
 }  // namespace velmora

@@ -30,10 +30,10 @@ int Application::Choose(const std::string& prompt, const std::vector<std::string
   return defaultAnswer;
 }
 
-bool Application::YesNo(const std::string& prompt) {
+bool Application::YesNo(const std::string& prompt, bool yesByDefault) {
   constexpr int kYes = 0;
   constexpr int kNo = 1;
-  return Choose(prompt, {"Ja", "Nein"}, kNo) == kYes;
+  return Choose(prompt, {"Ja", "Nein"}, yesByDefault ? kYes : kNo) == kYes;
 }
 
 std::optional<LoginAnswer> Application::AskLogin(const LoginQuestion& question) {

@@ -33,7 +33,9 @@ class Application {
   // index of the answer given, the default one when the box is closed without one.
   int Choose(const std::string& prompt, const std::vector<std::string>& answers, int defaultAnswer);
   // A modal yes/no question ("Ja", "Nein") whose default is no, the safe answer; true for yes.
-  bool YesNo(const std::string& prompt);
+  bool YesNo(const std::string& prompt) { return YesNo(prompt, false); }
+  // The same with "Ja" as the default, for a question whose yes loses nothing.
+  bool YesNo(const std::string& prompt, bool yesByDefault);
   // A modal login dialog in the program's style; nothing when the user cancels it or there is no
   // screen to ask on.
   std::optional<LoginAnswer> AskLogin(const LoginQuestion& question);

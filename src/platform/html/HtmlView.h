@@ -52,6 +52,20 @@ class HtmlView : public forms::ForeignControl {
   void EndFind();
   bool finding() const { return !findText_.empty(); }
 
+  // The view's history with its current entry, in the engine's own form, for a later run to give
+  // back through restoreSession; empty when there is none, or when an entry in it carries a secret
+  // that must not reach a file: a password in its address, or the data of a form that brought it.
+  virtual std::string sessionState() const = 0;
+  // How many entries lie behind and ahead of the current one in a restored history.
+  struct RestoredHistory {
+    int back = 0;
+    int forward = 0;
+  };
+  // Puts back a history that sessionState() gave, in place of the view's own. With `load` its
+  // current entry loads, as a step through the history would, and the page events follow; without,
+  // nothing loads. A state that the view cannot read is a failure of the call.
+  virtual RestoredHistory restoreSession(const std::string& state, bool load) = 0;
+
   // Opens the desktop's print dialog for the page; printing goes on after it has closed.
   virtual void Print() = 0;
   // Ends the full screen that the page itself asked for (a video's), as its own exit would.

@@ -391,6 +391,57 @@ TEST_F(WebKitHtmlViewTest, GoesBackAndForwardThroughItsHistoryAndFailsWhereThere
   EXPECT_EQ(seen.size(), 6u);
 }
 
+// The history goes to a later run in WebKit's own form; a fresh view takes it back, loads its
+// current entry only when asked, and steps through it as through its own.
+TEST_F(WebKitHtmlViewTest, ItsHistoryIsTakenAndPutBackInAFreshViewWhichLoadsItsCurrentEntryOnlyWhenAsked) {
+  EXPECT_EQ(view->sessionState(), "");  // nothing shown, nothing to keep
+  ASSERT_NO_FATAL_FAILURE(loadFirst(server->url("/previous")));
+  navigate(server->url("/first"));
+  ASSERT_TRUE(waitForEvents(2));
+  navigate(server->url("/second"));
+  ASSERT_TRUE(waitForEvents(4));
+  command([&] { view->GoBack(); });
+  ASSERT_TRUE(waitForEvents(6));
+  const std::string state = view->sessionState();
+  ASSERT_FALSE(state.empty());
+  const auto freshView = [&] {
+    RealViewTest::TearDown();
+    SetUp();
+    seen.clear();
+  };
+
+  freshView();
+  HtmlView::RestoredHistory restored;
+  command([&] { restored = view->restoreSession(state, true); });
+  EXPECT_EQ(restored.back, 1);
+  EXPECT_EQ(restored.forward, 1);
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(server->url("/first"), "Erste Seite"), doc(server->url("/first"), "Erste Seite")}));
+  command([&] { view->GoForward(); });
+  ASSERT_TRUE(waitForEvents(4));
+  EXPECT_EQ(seen[3], doc(server->url("/second"), "Zweite Seite"));
+
+  freshView();
+  command([&] { restored = view->restoreSession(state, false); });
+  EXPECT_EQ(restored.back, 1);
+  EXPECT_EQ(view->LocationURL(), "");
+  EXPECT_FALSE(view->Busy());
+  command([&] { view->GoBack(); });
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(seen, (std::vector<Seen>{nav(server->url("/previous"), "Vorige Seite"), doc(server->url("/previous"), "Vorige Seite")}));
+
+  EXPECT_THROW(command([&] { view->restoreSession("kein Verlauf", true); }), basic::RuntimeError);
+}
+
+// A password in an address of the history must not reach a file: such a history is not kept.
+TEST_F(WebKitHtmlViewTest, AHistoryWithAPasswordInAnAddressIsNotKept) {
+  std::string address = server->url("/first");
+  address.insert(address.find("//") + 2, "nutzer:geheim@");
+  ASSERT_NO_FATAL_FAILURE(loadFirst(address));
+  EXPECT_NE(view->LocationURL().find("geheim"), std::string::npos);
+  EXPECT_EQ(view->sessionState(), "");
+}
+
 TEST_F(WebKitHtmlViewTest, RefreshFetchesTheCurrentPageAgain) {
   // With nothing shown there is nothing to reload.
   command([&] { view->Refresh(); });

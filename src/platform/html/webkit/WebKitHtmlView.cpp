@@ -9,6 +9,7 @@
 #include "platform/html/DownloadNames.h"
 #include "platform/html/webkit/OwnPages.h"
 #include "platform/html/webkit/PageAccessible.h"
+#include "platform/html/webkit/SessionHistory.h"
 #include "platform/log/Log.h"
 
 namespace velmora::html {
@@ -97,6 +98,25 @@ void WebKitHtmlView::stepThroughHistory(bool back) {
   if (!(back ? webkit_web_view_can_go_back(view()) : webkit_web_view_can_go_forward(view())))
     throw basic::RuntimeError(back ? "there is no page to go back to" : "there is no page to go forward to");
   request([this, back] { parts_->resends.step(back); });
+}
+
+std::string WebKitHtmlView::sessionState() const {
+  // WebKit keeps a form's data with the entry it brought, a login's password among it, and puts it
+  // into the serialized history as it stands: a history with such an entry is not kept at all.
+  if (parts_->resends.remembered() > 0) return {};
+  return SessionHistory::take(view());
+}
+
+HtmlView::RestoredHistory WebKitHtmlView::restoreSession(const std::string& state, bool load) {
+  const RestoredHistory restored = SessionHistory::put(view(), state);
+  // WebKit puts the entries back but loads none of them: the current one loads as a step through
+  // the history to it would, so that a form's answer among them is asked about first.
+  if (load)
+    request([this] {
+      WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view());
+      webkit_web_view_go_to_back_forward_list_item(view(), webkit_back_forward_list_get_current_item(history));
+    });
+  return restored;
 }
 
 void WebKitHtmlView::Refresh() {

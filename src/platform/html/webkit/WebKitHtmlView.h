@@ -43,6 +43,8 @@ class WebKitHtmlView : public HtmlView, private ViewLoads {
   bool Encrypted() const override { return HttpsFirst::cameEncrypted(view()); }
   void Print() override { parts_->print.showDialog(); }
   void LeaveFullScreen() override { parts_->fullScreen.leave(); }
+  std::string sessionState() const override;
+  RestoredHistory restoreSession(const std::string& state, bool load) override;
   // The page's printer, for printing without the dialog.
   PagePrint& printer() { return parts_->print; }
   // The WebKitWebView, as a GtkWidget*.

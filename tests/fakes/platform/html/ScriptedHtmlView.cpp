@@ -41,6 +41,28 @@ void ScriptedHtmlView::GoHome() {
   load(kHomePageUri, true);
 }
 
+std::string ScriptedHtmlView::sessionState() const {
+  if (history_.empty()) return {};
+  std::string state = std::to_string(index_) + "\n";
+  for (const std::string& address : history_) state += address + "\n";
+  return state;
+}
+
+HtmlView::RestoredHistory ScriptedHtmlView::restoreSession(const std::string& state, bool load) {
+  calls.push_back(load ? "RestoreSession and load" : "RestoreSession");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = state.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(state.substr(at, end - at));
+  if (lines.size() < 2) throw basic::RuntimeError("the kept history cannot be read");
+  const int index = std::stoi(lines.front());
+  lines.erase(lines.begin());
+  if (index < 0 || index >= static_cast<int>(lines.size())) throw basic::RuntimeError("the kept history cannot be read");
+  history_ = std::move(lines);
+  index_ = index;
+  if (load) this->load(history_[static_cast<std::size_t>(index_)], false);
+  return {.back = index_, .forward = static_cast<int>(history_.size()) - index_ - 1};
+}
+
 void ScriptedHtmlView::Refresh() {
   calls.push_back("Refresh");
   if (!location_.empty()) load(location_, false);

@@ -29,6 +29,9 @@ class ScriptedHtmlView : public HtmlView {
   bool Busy() const override { return busy_; }
   void Print() override { calls.push_back("Print"); }
   void LeaveFullScreen() override;
+  // The history as text: the current entry's place, then one address per line.
+  std::string sessionState() const override;
+  RestoredHistory restoreSession(const std::string& state, bool load) override;
 
   // --- the script ---
   // resolved address -> page title; else the home page's own title, or "Page <address>"
