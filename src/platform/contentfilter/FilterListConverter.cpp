@@ -215,17 +215,14 @@ class Converter {
       hide.push_back(ruleJson(trigger, "css-display-none", rule.selector));
     }
 
-    // Network rules and hiding rules never share a part. An exception that undoes a request of the
-    // page's own document would otherwise also undo the hiding on that page, and WebKit leaves out
-    // the whole style sheet of generic hiding rules for a document that any exception matched.
+    // Network rules and hiding rules never share a part: each kind's exceptions close only the
+    // parts of their own kind, so a list that has to be split repeats fewer of them.
     std::vector<std::string> networkTail = exceptions_;
     networkTail.insert(networkTail.end(), important_.begin(), important_.end());
     if (!block_.empty() || !important_.empty()) {
       // Lists block frames and requests, never the page the user opened: release the top frame's
-      // document from whatever blocked it above. Its address filter is not ".*" so that WebKit
-      // keeps it in its place in the order instead of treating it as a rule for every address.
+      // document from whatever blocked it above.
       Trigger topDocument;
-      topDocument.urlFilter = ":";
       topDocument.types = Document;
       topDocument.loadContext = "top-frame";
       networkTail.push_back(ruleJson(topDocument, "ignore-previous-rules"));
@@ -387,14 +384,7 @@ class Converter {
 
     if (document || hiding) {
       if (!exception) return drop(document ? "document" : "option");
-      if (document) return pageException(pattern, filter, domains, trigger);
-      // The exception is matched against the page's own address, where WebKit decides what it hides.
-      const auto condition = resolveDomains(domains);
-      if (!condition) return drop("domain");
-      trigger.domains = *condition;
-      trigger.types = Document;
-      hideExceptionRules_.push_back(ruleJson(trigger, "ignore-previous-rules"));
-      return;
+      return pageException(pattern, filter, domains, trigger, document ? pageExceptions_ : hideExceptionRules_);
     }
 
     if (included) {
@@ -418,8 +408,11 @@ class Converter {
     else (important ? important_ : block_).push_back(ruleJson(trigger, "block"));
   }
 
-  // "@@...$document": nothing is blocked or hidden on the pages the pattern matches.
-  void pageException(std::string_view pattern, const UrlFilter& filter, const DomainSet& domains, Trigger trigger) {
+  // "@@...$document": nothing is blocked or hidden on the pages the pattern matches; "$elemhide",
+  // "$generichide": nothing is hidden there. WebKit undoes the hiding of a page only for an
+  // exception whose condition names the page, not for one whose address filter matches it.
+  void pageException(std::string_view pattern, const UrlFilter& filter, const DomainSet& domains, Trigger trigger,
+                     std::vector<std::string>& rules) {
     if (!domains.included.empty() || !domains.excluded.empty() || domains.droppedIncluded || domains.droppedExcluded)
       return drop("option");
     trigger.urlFilter = ".*";
@@ -431,7 +424,7 @@ class Converter {
     } else {
       trigger.ifTopUrl = filter.regex;
     }
-    pageExceptions_.push_back(ruleJson(trigger, "ignore-previous-rules"));
+    rules.push_back(ruleJson(trigger, "ignore-previous-rules"));
   }
 
   std::size_t max_;

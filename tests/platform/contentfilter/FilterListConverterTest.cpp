@@ -18,7 +18,7 @@ using velmora::contentfilter::testing::JsonCheck;
 
 // Closes every part of network rules: the page the user opened is never blocked.
 const std::string topDocument =
-    R"j({"trigger":{"url-filter":":","resource-type":["document"],"load-context":["top-frame"]},"action":{"type":"ignore-previous-rules"}})j";
+    R"j({"trigger":{"url-filter":".*","resource-type":["document"],"load-context":["top-frame"]},"action":{"type":"ignore-previous-rules"}})j";
 
 std::string block(const std::string& trigger) { return R"j({"trigger":{)j" + trigger + R"j(},"action":{"type":"block"}})j"; }
 std::string unblock(const std::string& trigger) {
@@ -213,8 +213,7 @@ TEST(FilterListConverterTest, ExceptionsFollowWhatTheyUndoAndImportantRulesFollo
 TEST(FilterListConverterTest, PageExceptionsCloseBothTheNetworkAndTheHidingPart) {
   const std::string wholeSite = unblock(R"j("url-filter":".*","if-domain":["*site.example"])j");
   const std::string onePath = unblock(R"j("url-filter":".*","if-top-url":["^https://site\\.org/app/"])j");
-  const std::string noHidingThere =
-      unblock(R"j("url-filter":"^[^:]+://+([^/:]+\\.)?forum\\.example[:/]","resource-type":["document"])j");
+  const std::string noHidingThere = unblock(R"j("url-filter":".*","if-domain":["*forum.example"])j");
   const auto list = convertFilterList(
       "||ads.example^\n##.ad\n@@||site.example^$document\n@@|https://site.org/app/$document\n"
       "@@||forum.example^$generichide\n");
@@ -245,8 +244,7 @@ TEST(FilterListConverterTest, SplitsIntoPartsThatEachEndWithEveryException) {
   }
   text += "@@/ok.js\n##.ad\n##.banner\n##.sponsor\n@@||forum.example^$elemhide\n";
   const std::string exception = unblock(R"j("url-filter":"/ok\\.js")j");
-  const std::string noHiding =
-      unblock(R"j("url-filter":"^[^:]+://+([^/:]+\\.)?forum\\.example[:/]","resource-type":["document"])j");
+  const std::string noHiding = unblock(R"j("url-filter":".*","if-domain":["*forum.example"])j");
 
   const auto list = convertFilterList(text, 4);
   EXPECT_EQ(partsOf(list), (Parts{{blocks[0], blocks[1], exception, topDocument},
