@@ -29,7 +29,8 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
 }
 
 // WebKit's own line on the console for each request that a content filter refused; the view hears
-// of such a request in no other way.
+// of such a request in no other way. WebKit hands the page's console lines to this part only in a
+// profile that keeps its site data, so a private run counts nothing.
 void consoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpointer) {
   const char* text = webkit_console_message_get_text(message);
   if (!text || !g_str_has_prefix(text, "Content blocker prevented ")) return;
@@ -39,9 +40,7 @@ void consoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpointer
 
 void pageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(messageReceived), nullptr);
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   g_signal_connect(page, "console-message-sent", G_CALLBACK(consoleMessage), nullptr);
-  G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 }  // namespace
