@@ -124,8 +124,8 @@ TEST_F(ContentBlockingTest, BlockedRequestsNeverReachTheServerHiddenElementsAreN
     EXPECT_EQ(view->BlockedRequests(), std::nullopt);
   }
   EXPECT_EQ(blockedHits(), 0);
-  EXPECT_EQ(server.hits("/allowed/banner-ad.png"), 1) << "the exception lets its resource through";
-  EXPECT_EQ(server.hits("/img/photo.png"), 1);
+  EXPECT_GE(server.hits("/allowed/banner-ad.png"), 1) << "the exception lets its resource through";
+  EXPECT_GE(server.hits("/img/photo.png"), 1);
   EXPECT_TRUE(view->BlockingAvailable());
   EXPECT_TRUE(view->BlockingOn());
 }
@@ -135,7 +135,9 @@ TEST_F(ContentBlockingTest, ASiteSwitchedOffLoadsEverythingFromItsNextLoadOnAndS
   view->setBlockingOn(false);
   EXPECT_FALSE(view->BlockingOn());
   EXPECT_EQ(load("127.0.0.1"), kUnfiltered);
-  EXPECT_EQ(blockedHits(), 2);
+  // WebKit may ask for a resource twice (its preload scanner, then the document); each arrived.
+  EXPECT_GE(server.hits("/ads/banner-ad.js"), 1);
+  EXPECT_GE(server.hits("/img/banner-ad.png"), 1);
   if (kCounted) {
     EXPECT_EQ(view->BlockedRequests(), 0u);
   }

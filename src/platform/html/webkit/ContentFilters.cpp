@@ -95,7 +95,9 @@ ContentFilters::ContentFilters(Options options) : options_(std::move(options)) {
                  g_strerror(errno));
   store_ = webkit_user_content_filter_store_new(options_.storeFolder.c_str());
   for (const FilterList& l : options_.lists) lists_.push_back(std::make_unique<List>(l));
-  for (auto& l : lists_) prepare(*l, true);
+  // One list after the other: the first is ready sooner, and a first start's compile keeps the
+  // second core for the pages.
+  prepare(*lists_[next_++], true);
 }
 
 ContentFilters::~ContentFilters() {
@@ -210,8 +212,7 @@ void ContentFilters::load(List& list, std::size_t part) {
       }));
 }
 
-// Compiles and saves the parts one after the other: WebKit compiles each on a thread of its own,
-// and one at a time keeps the second core for the pages.
+// Compiles and saves the parts one after the other; WebKit compiles each on a thread of its own.
 void ContentFilters::save(List& list, std::size_t part) {
   const auto& prepared = *list.prepared;
   if (prepared.parts.empty()) return finish(list, FilterListReport::Outcome::Failed, "the list has no rule to use");
@@ -286,6 +287,7 @@ void ContentFilters::finish(List& list, FilterListReport::Outcome outcome, std::
   list.ready = outcome != FilterListReport::Outcome::Failed;
   if (list.ready)
     for (ContentBlocking* view : views_) view->filtersReady(list.filters);
+  if (next_ < lists_.size()) prepare(*lists_[next_++], true);
   if (options_.listDone) options_.listDone(report);
 }
 

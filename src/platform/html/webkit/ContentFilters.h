@@ -93,6 +93,7 @@ class ContentFilters {
 
   Options options_;
   std::vector<std::unique_ptr<List>> lists_;
+  std::size_t next_ = 0;  // the list to prepare after the current one
   _WebKitUserContentFilterStore* store_ = nullptr;
   std::vector<ContentBlocking*> views_;
   Lifetime lifetime_;  // last: ended first, so that no late answer reaches a half-gone object
