@@ -116,6 +116,10 @@ std::string VelmoraApp::pageTitle() { return velmora->WebBrowser1->LocationName(
 std::string VelmoraApp::pageLocation() { return velmora->WebBrowser1->LocationURL(); }
 bool VelmoraApp::viewShown() { return velmora->WebBrowser1->Visible(); }
 bool VelmoraApp::pageEncrypted() { return velmora->WebBrowser1->Encrypted(); }
+bool VelmoraApp::blockingAvailable() { return velmora->WebBrowser1->BlockingAvailable(); }
+bool VelmoraApp::blockingOn() { return velmora->WebBrowser1->BlockingOn(); }
+void VelmoraApp::setBlockingOn(bool on) { velmora->WebBrowser1->setBlockingOn(on); }
+std::optional<std::size_t> VelmoraApp::blockedRequests() { return velmora->WebBrowser1->BlockedRequests(); }
 
 void VelmoraApp::showBackground(int n) { velmora->showBackground(n); }
 

@@ -88,6 +88,10 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   std::string pageLocation() override;
   bool viewShown() override;
   bool pageEncrypted() override;
+  bool blockingAvailable() override;
+  bool blockingOn() override;
+  void setBlockingOn(bool on) override;
+  std::optional<std::size_t> blockedRequests() override;
   // BackgroundChooser
   void showBackground(int n) override;
 

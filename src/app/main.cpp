@@ -21,10 +21,13 @@
 #include "platform/gtk/GlibEventLoop.h"
 #include "platform/gtk/GtkToolkit.h"
 #include "platform/html/webkit/AccessibilityBus.h"
+#include "platform/html/webkit/ContentFilters.h"
 #include "platform/html/webkit/WebContext.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/net/gio/GioTcpSocket.h"
+#include "platform/log/Log.h"
 #include "platform/process/LinkingTables.h"
+#include "platform/profile/BlockingChoices.h"
 #include "platform/profile/DatabaseCheck.h"
 #include "platform/profile/Folders.h"
 #include "platform/profile/HistoryService.h"
@@ -92,6 +95,20 @@ int main(int argc, char** argv) {
   opened.finish(app, folders, profile::today());
   if (opened.end) return 0;
   html::configureWebContext(html::WebContextOptions{.ephemeral = opened.ephemeral});
+  // Content blocking, before the first view: the sites the user let through are the profile's (a
+  // run without saved data remembers them until it ends), and the filter lists are Debian's. Their
+  // compiled filters are no site data: a private run uses and makes them too.
+  profile::BlockingChoices blockingChoices(
+      loop, opened.ephemeral ? std::string() : folders.data + "/" + profile::BlockingChoices::kFileName);
+  app.addEndingStep("keeping the sites without blocking", [&blockingChoices] { blockingChoices.close(); });
+  std::vector<html::FilterList> filterLists = html::findFilterLists();
+  if (filterLists.empty())
+    log::message(std::string("no filter lists in ") + html::kDebianFilterListFolder +
+                 " (package webext-ublock-origin-firefox): nothing is blocked");
+  html::ContentFilters contentFilters({.lists = std::move(filterLists),
+                                       .storeFolder = html::ContentFilters::storeFolderIn(folders.cache),
+                                       .choices = &blockingChoices,
+                                       .listDone = {}});
   // The registry and the shell live as long as main, and so beyond every window.
   const auto registry = registry::Registry::live();
   shell::DesktopShell desktopShell;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace velmora::siteinfo {
@@ -15,6 +17,13 @@ class PageSource {
   virtual bool viewShown() = 0;
   // Whether the page came over an encrypted connection.
   virtual bool pageEncrypted() = 0;
+  // Content blocking of the page shown: whether the program filters at all, whether it filters the
+  // page's site, the user's switch for that site, and how many of the page's requests were refused.
+  virtual bool blockingAvailable() = 0;
+  virtual bool blockingOn() = 0;
+  virtual void setBlockingOn(bool on) = 0;
+  // Empty when the run does not count them.
+  virtual std::optional<std::size_t> blockedRequests() = 0;
 };
 
 }  // namespace velmora::siteinfo

@@ -1,5 +1,7 @@
 #include "siteinfo/info.h"
 
+#include <string>
+
 namespace velmora::siteinfo {
 
 using namespace forms;
@@ -8,6 +10,10 @@ namespace {
 using colors::kBlue;
 using colors::kGreen;
 constexpr Twips kConnectionLineHeight = 300;
+// The rows below the window's own controls, one after the other: how the page came, the site's
+// saved logins, its content blocking.
+constexpr Twips kExtraRows = 3;
+constexpr Twips kBlockingRowTop = 3870 + 2 * kConnectionLineHeight;
 }  // namespace
 
 info::info(Application& app, PageSource& page)
@@ -22,11 +28,13 @@ info::info(Application& app, PageSource& page)
       Command2(*this, "Command2"),
       Command1(*this, "Command1"),
       connectionLine(*this, "connectionLine"),
+      blockingLine(*this, "blockingLine"),
+      blockingSwitch(*this, "blockingSwitch"),
       page_(page) {
   setCaption("Site information");
   setBorderStyle(BorderStyle::FixedDialog);
-  // The window's own area, and a line below it for how the page came.
-  setClientSize(5535, 3870 + kConnectionLineHeight);
+  // The window's own area, and the rows below it.
+  setClientSize(5535, 3870 + kExtraRows * kConnectionLineHeight);
   setCentredAtFirstShow(true);
   setBackColor(colors::kBlack);
   setPicture("dark-pattern");
@@ -77,6 +85,16 @@ info::info(Application& app, PageSource& page)
   connectionLine.setTransparent(true);
   connectionLine.setForeColor(kGreen);
 
+  blockingLine.Move(240, kBlockingRowTop, 3135, 225);
+  blockingLine.setCaption("");
+  blockingLine.setTransparent(true);
+  blockingLine.setForeColor(kGreen);
+  blockingSwitch.Move(3480, kBlockingRowTop - 30, 1815, 285);
+  blockingSwitch.setGraphical(true);
+  blockingSwitch.setBackColor(kGreen);
+  blockingSwitch.setVisible(false);
+  blockingSwitch.onClick = [this] { blockingSwitch_Click(); };
+
   int tab = 0;
   for (Control* c : std::initializer_list<Control*>{&Command1, &Text1, &Text2, &Text3, &Command2}) c->setTabIndex(tab++);
   Command2.onClick = [this] { Command2_Click(); };
@@ -106,6 +124,30 @@ void info::fillConnection() {
   connectionLine.setCaption(page_.pageLocation().empty() ? "" : page_.pageEncrypted() ? kEncryptedLine : kNotEncryptedLine);
 }
 
+void info::fillBlocking() {
+  const bool page = !page_.pageLocation().empty();
+  const bool available = page_.blockingAvailable();
+  const bool on = page && available && page_.blockingOn();
+  if (!page)
+    blockingLine.setCaption("");
+  else if (!available)
+    blockingLine.setCaption(kNoFilterListsLine);
+  else if (!on)
+    blockingLine.setCaption(kBlockingOffLine);
+  else if (const auto blocked = page_.blockedRequests())
+    blockingLine.setCaption(kBlockedLine + std::to_string(*blocked));
+  else
+    blockingLine.setCaption(kNotCountedLine);
+  blockingSwitch.setCaption(on ? kAllowSiteCaption : kBlockSiteCaption);
+  blockingSwitch.setVisible(page && available);
+}
+
+// The choice is the site's from its next load on; the line says so at once.
+void info::blockingSwitch_Click() {
+  page_.setBlockingOn(!page_.blockingOn());
+  fillBlocking();
+}
+
 void info::Form_Load() {
   fillTitle();
   fillEnteredAddress();
@@ -113,6 +155,7 @@ void info::Form_Load() {
   fillLocation();
   if (!page_.viewShown()) Text3.setText(kNoLocationMarker);
   fillConnection();
+  fillBlocking();
   // The close button has the focus when the window opens.
   Command1.SetFocus();
 }
@@ -125,6 +168,7 @@ void info::Command2_Click() {
   fillLocation();
   markInitialAddress();
   fillConnection();
+  fillBlocking();
 }
 
 void info::Command1_Click() { Hide(); }

@@ -18,6 +18,13 @@ inline constexpr const char* kInitialAddress = "<+-TargetURL-+>";
 // How the page came: the line below the window's own controls.
 inline constexpr const char* kEncryptedLine = "Connection: encrypted";
 inline constexpr const char* kNotEncryptedLine = "Connection: not encrypted";
+// Content blocking of the page: the line, then the switch's caption, which says what it will do.
+inline constexpr const char* kBlockedLine = "Blocked requests: ";
+inline constexpr const char* kNotCountedLine = "Blocking is on; a private run counts nothing";
+inline constexpr const char* kBlockingOffLine = "Blocking is off for this site";
+inline constexpr const char* kNoFilterListsLine = "No filter lists installed: nothing is blocked";
+inline constexpr const char* kAllowSiteCaption = "Allow this site";
+inline constexpr const char* kBlockSiteCaption = "Block on this site";
 
 // The site information window: the page's title, the address typed into the main window and the
 // location the view shows. It reads the main window and writes nothing back.
@@ -36,6 +43,9 @@ class info : public forms::Form {
   forms::CommandButton Command1;
   // Beyond the window's own controls, below them: whether the page came encrypted.
   forms::Label connectionLine;
+  // Two rows below it: how many of the page's requests were blocked, and the switch for the site.
+  forms::Label blockingLine;
+  forms::CommandButton blockingSwitch;
 
   void Form_Load() override;
   void Command2_Click();  // Refresh
@@ -47,6 +57,8 @@ class info : public forms::Form {
   void markInitialAddress();
   void fillLocation();
   void fillConnection();
+  void fillBlocking();
+  void blockingSwitch_Click();
   PageSource& page_;
 };
 

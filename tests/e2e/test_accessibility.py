@@ -101,9 +101,11 @@ INFO_DRAWN = [
     ("panel", "Location URL", True, True),
     # Below the design's controls: how the page came, here a page served over http://.
     ("label", "Connection: not encrypted", True, True),
+    # and how many of its requests were blocked.
+    ("label", "Blocked requests: *", True, True),
 ]
 INFO_LABELLED = [("Site's Title", ""), ("URL entered", ""), ("Location URL", "")]
-INFO_WIDGETS = [("push button", "Refresh"), ("push button", "Close")]
+INFO_WIDGETS = [("push button", "Refresh"), ("push button", "Close"), ("push button", "Allow this site")]
 
 
 def children(acc):

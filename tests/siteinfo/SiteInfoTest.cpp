@@ -103,6 +103,44 @@ TEST_F(SiteInfo, ALineBelowTheWindowsOwnControlsSaysWhetherThePageCameEncrypted)
   EXPECT_EQ(window().connectionLine.Caption(), kNotEncryptedLine);
 }
 
+TEST_F(SiteInfo, TheBlockingRowCountsThePagesBlockedRequestsAndItsSwitchActsOnTheSiteShown) {
+  window().Show();
+  // No page: nothing to count and no site to switch, below every other row.
+  EXPECT_EQ(window().blockingLine.Caption(), "");
+  EXPECT_FALSE(window().blockingSwitch.Visible());
+  EXPECT_GE(window().blockingLine.Top(), window().connectionLine.Top() + 2 * 300);
+  EXPECT_GE(window().ScaleHeight(), window().blockingSwitch.Top() + window().blockingSwitch.Height());
+  for (forms::Control* c : std::initializer_list<forms::Control*>{&window().Command1, &window().Command2, &window().Text3})
+    EXPECT_LT(c->Top() + c->Height(), 3870 + 1) << c->name();
+
+  load("ads.test", "Werbung");
+  view().blockedRequests = 3;
+  EXPECT_EQ(window().blockingLine.Caption(), "");  // nothing follows by itself
+  window().Command2.userPushed();
+  EXPECT_EQ(window().blockingLine.Caption(), std::string(kBlockedLine) + "3");
+  EXPECT_EQ(window().blockingSwitch.Caption(), kAllowSiteCaption);
+
+  window().blockingSwitch.userPushed();
+  EXPECT_FALSE(view().BlockingOn());
+  EXPECT_EQ(window().blockingLine.Caption(), kBlockingOffLine);
+  EXPECT_EQ(window().blockingSwitch.Caption(), kBlockSiteCaption);
+  window().blockingSwitch.userPushed();
+  EXPECT_TRUE(view().BlockingOn());
+  EXPECT_EQ(window().blockingLine.Caption(), std::string(kBlockedLine) + "3");
+
+  // A private run counts nothing, and says so.
+  view().blockedRequests.reset();
+  window().Command2.userPushed();
+  EXPECT_EQ(window().blockingLine.Caption(), kNotCountedLine);
+  EXPECT_TRUE(window().blockingSwitch.Visible());
+
+  // Without filter lists there is nothing to switch, and the line says why.
+  view().blockingAvailable = false;
+  window().Command2.userPushed();
+  EXPECT_EQ(window().blockingLine.Caption(), kNoFilterListsLine);
+  EXPECT_FALSE(window().blockingSwitch.Visible());
+}
+
 TEST_F(SiteInfo, RefreshTestsTheInitialAddressLastAndTheCloseButtonHasTheFocus) {
   window().Show();
   EXPECT_EQ(window().ActiveControl(), &window().Command1);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
+#include <optional>
 #include <functional>
 #include <string>
 
@@ -34,6 +36,16 @@ class HtmlView : public forms::ForeignControl {
   virtual bool Busy() const = 0;
   // Whether the current page came over an encrypted connection (TLS).
   virtual bool Encrypted() const = 0;
+
+  // Content blocking of the page shown: whether the program has filters at all, whether they apply to
+  // the page's site (the user's choice for that site, kept with the profile), and how many of the
+  // page's requests they refused, which is not known in a run that keeps no site data: WebKit tells
+  // a page's refused requests only to a profile that keeps it. A changed choice applies from the
+  // site's next load on.
+  virtual bool BlockingAvailable() const = 0;
+  virtual bool BlockingOn() const = 0;
+  virtual void setBlockingOn(bool on) = 0;
+  virtual std::optional<std::size_t> BlockedRequests() const = 0;
 
   // The page's zoom factor, 1 for 100 %. Zooming in and out moves through the steps that common
   // browsers use, from 25 % to 500 %; it stays at either end.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/html/Addresses.h"
+#include "platform/html/webkit/UriHost.h"
 
 namespace velmora::html {
 
@@ -38,15 +39,6 @@ std::string sha256Fingerprint(GTlsCertificate* certificate) {
     pairs += static_cast<char>(std::toupper(static_cast<unsigned char>(hex[i + 1])));
   }
   return pairs;
-}
-
-std::string hostOf(const std::string& uri) {
-  GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return {};
-  const char* host = g_uri_get_host(parsed);
-  std::string text = host ? host : "";
-  g_uri_unref(parsed);
-  return text;
 }
 
 }  // namespace

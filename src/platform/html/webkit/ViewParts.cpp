@@ -52,14 +52,34 @@ ViewParts::ViewParts(WebKitWebView* widget, GCancellable* cancellable, HtmlView&
       certificates(widget, html, loads),
       permissions(widget, html),
       resends(widget, html, loads),
-      logins(widget) {
+      logins(widget),
+      blocking(widget) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
   g_signal_connect(view, "script-dialog", G_CALLBACK(Signals::scriptDialog), this);
 }
 
 ViewParts::~ViewParts() { g_signal_handlers_disconnect_by_data(view, this); }
 
+// Content blocking decides nothing, but must learn of each navigation of the main frame before its
+// document is made. WebKit does not say which frame a navigation is for: a load that the view asked
+// for names the view's own address already (a frame's never does, unless it is the page itself),
+// and any other one shows at the latest with the response of the main frame's document.
+void ViewParts::watchNavigation(WebKitPolicyDecision* decision, int type) {
+  const char* uri = nullptr;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision))));
+    if (g_strcmp0(uri, webkit_web_view_get_uri(view)) != 0) return;
+  } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return;
+    uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+  }
+  if (uri) blocking.navigating(uri);
+}
+
 bool ViewParts::decide(WebKitPolicyDecision* decision, int type) {
+  watchNavigation(decision, type);
   return otherPrograms.decide(decision, type) ||
          (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && resends.decide(decision)) ||
          DownloadHandOff::decide(decision, type);
@@ -83,6 +103,8 @@ std::string ViewParts::instead() {
 }
 
 void ViewParts::newPage() {
+  const char* uri = webkit_web_view_get_uri(view);
+  blocking.newPage(uri ? uri : "");
   dialogs.newPage();
   otherPrograms.newPage();
 }

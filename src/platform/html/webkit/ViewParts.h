@@ -6,6 +6,7 @@
 
 #include "platform/html/HtmlView.h"
 #include "platform/html/webkit/CertificateGate.h"
+#include "platform/html/webkit/ContentBlocking.h"
 #include "platform/html/webkit/DownloadHandOff.h"
 #include "platform/html/webkit/DroppedLoadRetry.h"
 #include "platform/html/webkit/FullScreen.h"
@@ -46,7 +47,8 @@ struct ViewParts {
   ViewParts(const ViewParts&) = delete;
   ViewParts& operator=(const ViewParts&) = delete;
 
-  // Every policy decision of the widget, handed to the parts in this order: a link for another
+  // Every policy decision of the widget, handed to the parts in this order: content blocking watches
+  // the main frame's navigations and decides nothing; a link for another
   // program is never loaded, so nothing else sees it; then a form's data sent again; then the
   // responses that become downloads. True when a part has decided.
   bool decide(_WebKitPolicyDecision* decision, int type);
@@ -82,10 +84,12 @@ struct ViewParts {
   PermissionGate permissions;
   ResendGate resends;
   LoginEscape logins;
+  ContentBlocking blocking;
 
  private:
   struct Signals;
   bool scriptDialog(_WebKitScriptDialog* dialog);
+  void watchNavigation(_WebKitPolicyDecision* decision, int type);
 };
 
 }  // namespace velmora::html

@@ -41,6 +41,10 @@ class WebKitHtmlView : public HtmlView, private ViewLoads {
   std::string LocationURL() const override { return location_; }
   bool Busy() const override;
   bool Encrypted() const override { return HttpsFirst::cameEncrypted(view()); }
+  bool BlockingAvailable() const override { return parts_->blocking.available(); }
+  bool BlockingOn() const override { return parts_->blocking.on(); }
+  void setBlockingOn(bool on) override { parts_->blocking.setOn(on); }
+  std::optional<std::size_t> BlockedRequests() const override { return parts_->blocking.blocked(); }
   void Print() override { parts_->print.showDialog(); }
   void LeaveFullScreen() override { parts_->fullScreen.leave(); }
   std::string sessionState() const override;

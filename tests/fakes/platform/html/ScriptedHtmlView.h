@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,15 @@ class ScriptedHtmlView : public HtmlView {
   std::string LocationURL() const override { return location_; }
   bool Encrypted() const override { return location_.rfind("https://", 0) == 0; }
   bool Busy() const override { return busy_; }
+  bool BlockingAvailable() const override { return blockingAvailable; }
+  bool BlockingOn() const override { return blockingAvailable && !blockingOffHosts.contains(location_); }
+  void setBlockingOn(bool on) override {
+    if (on)
+      blockingOffHosts.erase(location_);
+    else
+      blockingOffHosts.insert(location_);
+  }
+  std::optional<std::size_t> BlockedRequests() const override { return blockedRequests; }
   void Print() override { calls.push_back("Print"); }
   void LeaveFullScreen() override;
   // The history as text: the current entry's place, then one address per line.
@@ -43,6 +53,11 @@ class ScriptedHtmlView : public HtmlView {
   // The text of every page, searched without regard to case by find in page; its answers come
   // from the loop.
   std::string pageText;
+  // Content blocking: whether there are filters, the pages (by address) it is switched off for,
+  // and the count of the page shown.
+  bool blockingAvailable = true;
+  std::set<std::string> blockingOffHosts;
+  std::optional<std::size_t> blockedRequests = 0;
   // Whether the page shows full screen at its own request.
   bool pageFullScreen = false;
   // The page asks to fill the screen, or to leave it, as a video's button would.

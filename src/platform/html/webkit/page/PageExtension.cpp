@@ -28,8 +28,19 @@ gboolean messageReceived(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   return TRUE;
 }
 
+// WebKit's own line on the console for each request that a content filter refused; the view hears
+// of such a request in no other way. WebKit hands the page's console lines to this part only in a
+// profile that keeps its site data, so a private run counts nothing.
+void consoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpointer) {
+  const char* text = webkit_console_message_get_text(message);
+  if (!text || !g_str_has_prefix(text, "Content blocker prevented ")) return;
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(velmora::html::page::kRequestBlockedMessage, nullptr),
+                                       nullptr, nullptr, nullptr);
+}
+
 void pageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(messageReceived), nullptr);
+  g_signal_connect(page, "console-message-sent", G_CALLBACK(consoleMessage), nullptr);
 }
 
 }  // namespace
