@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"host_not_utf8", "||b\xFF.example^", "pattern"},
                       DropCase{"control_character", "/a\x01" "b", "pattern"},
                       DropCase{"unbalanced_selector", "##div[", "selector"},
-                      DropCase{"selector_with_braces", "##a{color:red}", "selector"},
+                      DropCase{"selector_with_braces", "##a{color:red", "selector"},
+                      DropCase{"style", "example.com##.ad {height:0 !important;}", "style"},
                       DropCase{"selector_not_utf8", "##.ad-\xFF", "invalid-utf8"},
                       DropCase{"hiding_on_sites_webkit_cannot_name", "google.*##.ad", "domain"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -189,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {hide(R"j(".ad")j", R"j(,"if-domain":["example.com"])j")}},
         HideCase{"quotes_in_the_selector", R"(example.com##a[href^="https://ads.example/"])",
                  {hide(R"j("a[href^=\"https://ads.example/\"]")j", R"j(,"if-domain":["*example.com"])j")}},
+        HideCase{"removed", "example.com##.ad .x {remove:true;}", {hide(R"j(".ad .x")j", R"j(,"if-domain":["*example.com"])j")}},
         HideCase{"native_has", "example.com##div:has(> a.sponsored)",
                  {hide(R"j("div:has(> a.sponsored)")j", R"j(,"if-domain":["*example.com"])j")}},
         HideCase{"generic_taken_back_on_a_site", "##.ad\nexample.com#@#.ad",
@@ -221,6 +223,22 @@ TEST(FilterListConverterTest, PageExceptionsCloseBothTheNetworkAndTheHidingPart)
                                    wholeSite, onePath},
                                   {hide(R"j(".ad")j"), noHidingThere, wholeSite, onePath}}));
   EXPECT_EQ(list.counts.rules, 8u);
+}
+
+TEST(FilterListConverterTest, ExceptionsFromHidingOnSitesNameThoseSites) {
+  const auto list = convertFilterList("##.ad\n@@$generichide,domain=a.com|b.org\n@@/app/$elemhide,domain=c.com\n");
+  EXPECT_EQ(partsOf(list), (Parts{{hide(R"j(".ad")j"), unblock(R"j("url-filter":".*","if-domain":["*a.com","*b.org"])j")}}));
+  // WebKit takes the sites or the page's address as the condition, not both.
+  EXPECT_EQ(list.counts.droppedBy, (std::map<std::string, std::size_t>{{"option", 1}}));
+}
+
+TEST(FilterListConverterTest, BadFilterTakesBackTheSameFilterWhereverItStands) {
+  const auto list = convertFilterList(
+      "||a.example/track^$badfilter\n||a.example/track^\n||b.example^$script,third-party\n"
+      "||b.example^$script,BadFilter,third-party\n||c.example^$script\n||c.example^$badfilter\n");
+  EXPECT_EQ(partsOf(list), (Parts{{block(R"j("url-filter":"^[^:]+://+([^/:]+\\.)?c\\.example[:/]","resource-type":["script"])j"),
+                                   topDocument}}));
+  EXPECT_EQ(list.counts.dropped, 0u);
 }
 
 TEST(FilterListConverterTest, ExceptionsAloneWriteNoPart) {
