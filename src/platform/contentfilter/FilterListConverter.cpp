@@ -165,6 +165,20 @@ bool isPlainSelector(std::string_view selector) {
   return !quote && open.empty();
 }
 
+// Whether a ":has(" holds another: CSS does not allow it, and WebKit leaves such a rule out.
+bool hasNestedHas(std::string_view selector) {
+  constexpr std::string_view has = ":has(";
+  const std::size_t first = selector.find(has);
+  if (first == std::string_view::npos) return false;
+  int depth = 0;
+  for (std::size_t i = first + has.size() - 1; i < selector.size(); ++i) {
+    if (selector[i] == '(') ++depth;
+    if (selector[i] == ')' && --depth == 0) return hasNestedHas(selector.substr(i + 1));
+    if (selector.substr(i).starts_with(has) && i > first) return true;
+  }
+  return false;
+}
+
 struct HideRule {
   std::string selector;
   DomainSet domains;
@@ -354,6 +368,7 @@ class Converter {
     for (std::string_view procedural : proceduralSelectors)
       if (lower.find(procedural) != std::string::npos) return "procedural";
     if (!isPlainSelector(selector)) return "selector";
+    if (hasNestedHas(lower)) return "selector";
     return std::nullopt;
   }
 
