@@ -4,8 +4,9 @@
 //
 // Invariants: every part is one valid JSON array of rule objects, within the limit; every address
 // filter is printable ASCII, as WebKit requires; the counts agree with what was written and with
-// their reasons.
+// their reasons and with the list's lines.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -40,5 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t dropped = 0;
   for (const auto& [reason, count] : list.counts.droppedBy) dropped += count;
   FUZZ_CHECK(dropped == list.counts.dropped, "the reasons add up to the filters dropped");
+  FUZZ_CHECK(list.counts.dropped <= static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1,
+             "no more filters are dropped than the list has lines");
   return 0;
 }

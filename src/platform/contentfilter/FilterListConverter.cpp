@@ -275,8 +275,8 @@ class Converter {
     std::vector<std::string> hideTail = hideExceptionRules_;
     hideTail.insert(hideTail.end(), pageExceptions_.begin(), pageExceptions_.end());
 
-    pack(result, block_, networkTail, !important_.empty());
-    pack(result, hide, hideTail, false);
+    pack(result, block_, networkTail, important_.size());
+    pack(result, hide, hideTail, 0);
     return result;
   }
 
@@ -292,12 +292,13 @@ class Converter {
   void drop(const std::string& reason) { drop(counts_, reason); }
 
   // Each part holds a share of the body followed by the whole tail, which holds the exceptions
-  // that may undo any rule of the body. A tail that leaves no room for the body drops the body.
+  // that may undo any rule of the body (and tailBlocks rules of its own that block). A tail that
+  // leaves no room for the body drops everything that would block or hide.
   void pack(ConvertedList& result, const std::vector<std::string>& body, const std::vector<std::string>& tail,
-            bool tailBlocks) {
+            std::size_t tailBlocks) {
     if (body.empty() && !tailBlocks) return;
     if (tail.size() > max_ || (tail.size() == max_ && !body.empty())) {
-      for (std::size_t i = 0; i < body.size(); ++i) drop(result.counts, "limit");
+      for (std::size_t i = 0; i < body.size() + tailBlocks; ++i) drop(result.counts, "limit");
       return;
     }
     const std::size_t share = max_ - tail.size();

@@ -276,11 +276,12 @@ TEST(FilterListConverterTest, SplitsIntoPartsThatEachEndWithEveryException) {
 }
 
 TEST(FilterListConverterTest, RulesThatFindNoRoomBesideTheirExceptionsAreDropped) {
-  const auto list = convertFilterList("||a.example^\n||b.example^\n@@/ok.js\n##.ad\n", 2);
-  // Two exceptions close each network part (the list's and the top document's): no room is left.
+  const auto list = convertFilterList("||a.example^\n||b.example^\n||c.example^$important\n@@/ok.js\n##.ad\n", 3);
+  // The list's exception, the important rule and the top document's release close each network
+  // part: no room is left.
   EXPECT_EQ(partsOf(list), (Parts{{hide(R"j(".ad")j")}}));
-  EXPECT_EQ(list.counts.droppedBy, (std::map<std::string, std::size_t>{{"limit", 2}}));
-  EXPECT_EQ(list.counts.dropped, 2u);
+  EXPECT_EQ(list.counts.droppedBy, (std::map<std::string, std::size_t>{{"limit", 3}}));
+  EXPECT_EQ(list.counts.dropped, 3u);
 }
 
 TEST(FilterListConverterTest, CountsEveryLineOnceAndEveryRuleWritten) {
