@@ -179,6 +179,22 @@ bool hasNestedHas(std::string_view selector) {
   return false;
 }
 
+// WebKit turns every address filter into one automaton; a filter of many character classes in a row
+// that can match the same characters takes it time that doubles with each class (14 take a second,
+// 20 more than a minute), and the filter lists have no more than four.
+constexpr std::size_t maxCharacterClasses = 10;
+
+std::size_t characterClasses(std::string_view regex) {
+  std::size_t count = 0;
+  bool inClass = false;
+  for (std::size_t i = 0; i < regex.size(); ++i) {
+    if (regex[i] == '\\') ++i;
+    else if (!inClass && regex[i] == '[') inClass = true, ++count;
+    else if (inClass && regex[i] == ']') inClass = false;
+  }
+  return count;
+}
+
 struct HideRule {
   std::string selector;
   DomainSet domains;
@@ -437,6 +453,7 @@ class Converter {
     const UrlFilter filter =
         isRegex ? regexToUrlFilter(pattern.substr(1, pattern.size() - 2)) : patternToUrlFilter(pattern);
     if (!filter) return drop(filter.reason);
+    if (characterClasses(filter.regex) > maxCharacterClasses) return drop(isRegex ? "regex" : "pattern");
     trigger.urlFilter = filter.regex;
 
     if (document || hiding) {
