@@ -5,7 +5,11 @@
 // written, the filters dropped by reason, and whether WebKit accepted every part; exits with 1 when
 // it refused one.
 //
-//   velmora_bench_contentfilter [rounds] [list.txt...]
+// WebKit leaves out a hiding rule whose selector it cannot read without refusing the list; with
+// --each-hiding-rule, every hiding rule is also compiled alone, where WebKit refuses such a rule,
+// and those it refuses are counted and the first shown.
+//
+//   velmora_bench_contentfilter [--each-hiding-rule] [rounds] [list.txt...]
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -19,6 +23,7 @@
 #include "common/Median.h"
 #include "platform/contentfilter/CompileWithWebKit.h"
 #include "platform/contentfilter/FilterListConverter.h"
+#include "platform/contentfilter/JsonCheck.h"
 
 namespace {
 
@@ -58,12 +63,30 @@ void removeTree(const std::string& path) {
   g_rmdir(path.c_str());
 }
 
+// Compiles every hiding rule of the list alone and prints those that WebKit refuses.
+void compileEachHidingRule(WebKitUserContentFilterStore* store, const ConvertedList& converted) {
+  std::size_t tried = 0, refused = 0;
+  for (const auto& part : converted.parts) {
+    const auto rules = testing::JsonCheck::arrayMembers(part);
+    if (!rules) continue;
+    for (const auto rule : *rules) {
+      if (rule.find("\"css-display-none\"") == std::string_view::npos) continue;
+      ++tried;
+      const auto result = testing::compileWithWebKit(store, "one-rule", "[" + std::string(rule) + "]");
+      if (!result.accepted && ++refused <= 5) std::printf("  refused alone: %.*s\n", static_cast<int>(rule.size()), rule.data());
+    }
+  }
+  std::printf("  hiding rules compiled alone: %zu, refused: %zu\n", tried, refused);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int rounds = 5;
   int first = 1;
-  if (argc > 1 && std::atoi(argv[1]) > 0) rounds = std::atoi(argv[first++]);
+  const bool eachHidingRule = argc > 1 && std::string(argv[1]) == "--each-hiding-rule";
+  if (eachHidingRule) ++first;
+  if (argc > first && std::atoi(argv[first]) > 0) rounds = std::atoi(argv[first++]);
   std::vector<std::string> lists(argv + first, argv + argc);
   if (lists.empty()) lists = {std::string(packageFolder) + "easylist.txt", std::string(packageFolder) + "easyprivacy.txt"};
 
@@ -103,6 +126,7 @@ int main(int argc, char** argv) {
     std::printf("  filters dropped: %zu", converted.counts.dropped);
     for (const auto& [reason, count] : converted.counts.droppedBy) std::printf(", %s %zu", reason.c_str(), count);
     std::printf("\n");
+    if (eachHidingRule) compileEachHidingRule(store, converted);
   }
   g_object_unref(store);
   removeTree(folder);

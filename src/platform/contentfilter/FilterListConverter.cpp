@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/contentfilter/Domains.h"
 #include "platform/contentfilter/JsonText.h"
@@ -164,6 +165,36 @@ bool isPlainSelector(std::string_view selector) {
   return !quote && open.empty();
 }
 
+// Whether a ":has(" holds another: CSS does not allow it, and WebKit leaves such a rule out.
+bool hasNestedHas(std::string_view selector) {
+  constexpr std::string_view has = ":has(";
+  const std::size_t first = selector.find(has);
+  if (first == std::string_view::npos) return false;
+  int depth = 0;
+  for (std::size_t i = first + has.size() - 1; i < selector.size(); ++i) {
+    if (selector[i] == '(') ++depth;
+    if (selector[i] == ')' && --depth == 0) return hasNestedHas(selector.substr(i + 1));
+    if (selector.substr(i).starts_with(has) && i > first) return true;
+  }
+  return false;
+}
+
+// WebKit turns every address filter into one automaton; a filter of many character classes in a row
+// that can match the same characters takes it time that doubles with each class (14 take a second,
+// 20 more than a minute), and the filter lists have no more than four.
+constexpr std::size_t maxCharacterClasses = 10;
+
+std::size_t characterClasses(std::string_view regex) {
+  std::size_t count = 0;
+  bool inClass = false;
+  for (std::size_t i = 0; i < regex.size(); ++i) {
+    if (regex[i] == '\\') ++i;
+    else if (!inClass && regex[i] == '[') inClass = true, ++count;
+    else if (inClass && regex[i] == ']') inClass = false;
+  }
+  return count;
+}
+
 struct HideRule {
   std::string selector;
   DomainSet domains;
@@ -178,9 +209,38 @@ class Converter {
  public:
   explicit Converter(std::size_t maxRulesPerPart) : max_(maxRulesPerPart) {}
 
+  // A filter with "$badfilter" takes back the same filter without that option, wherever it stands.
+  void noteBadFilter(std::string_view text) {
+    text = trim(text);
+    constexpr std::string_view name = "badfilter";
+    const auto sameLetter = [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b; };
+    if (std::search(text.begin(), text.end(), name.begin(), name.end(), sameLetter) == text.end()) return;
+    const std::size_t at = optionsStart(text);
+    if (at == std::string_view::npos) return;
+    std::string_view options = text.substr(at + 1);
+    std::string kept;
+    bool bad = false;
+    while (!options.empty()) {
+      const std::size_t comma = std::min(options.find(','), options.size());
+      const std::string_view option = options.substr(0, comma);
+      options.remove_prefix(std::min(comma + 1, options.size()));
+      if (lowerAscii(trim(option)) == "badfilter") {
+        bad = true;
+        continue;
+      }
+      if (!kept.empty()) kept += ',';
+      kept += option;
+    }
+    if (!bad) return;
+    std::string target(text.substr(0, at));
+    if (!kept.empty()) target += "$" + kept;
+    badFilters_.insert(std::move(target));
+  }
+
   void line(std::string_view text) {
     text = trim(text);
     if (text.empty() || text.starts_with('!') || text.starts_with('[')) return;
+    if (!badFilters_.empty() && badFilters_.count(std::string(text))) return;
     for (std::size_t at = text.find('#'); at != std::string_view::npos; at = text.find('#', at + 1)) {
       for (std::string_view marker : cosmeticMarkers) {
         if (text.substr(at).starts_with(marker) && looksLikeSites(text.substr(0, at))) {
@@ -231,8 +291,8 @@ class Converter {
     std::vector<std::string> hideTail = hideExceptionRules_;
     hideTail.insert(hideTail.end(), pageExceptions_.begin(), pageExceptions_.end());
 
-    pack(result, block_, networkTail, !important_.empty());
-    pack(result, hide, hideTail, false);
+    pack(result, block_, networkTail, important_.size());
+    pack(result, hide, hideTail, 0);
     return result;
   }
 
@@ -248,12 +308,13 @@ class Converter {
   void drop(const std::string& reason) { drop(counts_, reason); }
 
   // Each part holds a share of the body followed by the whole tail, which holds the exceptions
-  // that may undo any rule of the body. A tail that leaves no room for the body drops the body.
+  // that may undo any rule of the body (and tailBlocks rules of its own that block). A tail that
+  // leaves no room for the body drops everything that would block or hide.
   void pack(ConvertedList& result, const std::vector<std::string>& body, const std::vector<std::string>& tail,
-            bool tailBlocks) {
+            std::size_t tailBlocks) {
     if (body.empty() && !tailBlocks) return;
     if (tail.size() > max_ || (tail.size() == max_ && !body.empty())) {
-      for (std::size_t i = 0; i < body.size(); ++i) drop(result.counts, "limit");
+      for (std::size_t i = 0; i < body.size() + tailBlocks; ++i) drop(result.counts, "limit");
       return;
     }
     const std::size_t share = max_ - tail.size();
@@ -289,7 +350,16 @@ class Converter {
       if (!exception) drop("html-filter");
       return;
     }
-    const std::string selector(trim(body));
+    std::string_view selectorText = trim(body);
+    // A rule that removes the element hides it as well as WebKit can; one that styles it cannot be
+    // expressed.
+    if (selectorText.ends_with("{remove:true;}")) {
+      selectorText = trim(selectorText.substr(0, selectorText.size() - std::string_view("{remove:true;}").size()));
+    } else if (selectorText.ends_with('}') && selectorText.find('{') != std::string_view::npos) {
+      if (!exception) drop("style");
+      return;
+    }
+    const std::string selector(selectorText);
     const auto reason = selectorProblem(selector);
     DomainSet domains;
     addDomains(domains, sites, ',');
@@ -315,6 +385,7 @@ class Converter {
     for (std::string_view procedural : proceduralSelectors)
       if (lower.find(procedural) != std::string::npos) return "procedural";
     if (!isPlainSelector(selector)) return "selector";
+    if (hasNestedHas(lower)) return "selector";
     return std::nullopt;
   }
 
@@ -366,6 +437,8 @@ class Converter {
         hiding = true;
       } else if (name == "webrtc" || name == "object-subrequest") {
         if (!negated) unknownTypeOnly = true;
+      } else if (name == "badfilter") {
+        return;  // taken into account before the list is read
       } else if (name == "redirect" || name == "redirect-rule" || name == "rewrite" || name == "empty" || name == "mp4") {
         refuse("redirect");
       } else if (name == "csp") {
@@ -380,6 +453,7 @@ class Converter {
     const UrlFilter filter =
         isRegex ? regexToUrlFilter(pattern.substr(1, pattern.size() - 2)) : patternToUrlFilter(pattern);
     if (!filter) return drop(filter.reason);
+    if (characterClasses(filter.regex) > maxCharacterClasses) return drop(isRegex ? "regex" : "pattern");
     trigger.urlFilter = filter.regex;
 
     if (document || hiding) {
@@ -413,15 +487,22 @@ class Converter {
   // exception whose condition names the page, not for one whose address filter matches it.
   void pageException(std::string_view pattern, const UrlFilter& filter, const DomainSet& domains, Trigger trigger,
                      std::vector<std::string>& rules) {
-    if (!domains.included.empty() || !domains.excluded.empty() || domains.droppedIncluded || domains.droppedExcluded)
-      return drop("option");
+    const bool everyPage = filter.regex == ".*";
+    const bool onSites = !domains.included.empty() || !domains.excluded.empty() || domains.droppedIncluded ||
+                         domains.droppedExcluded;
     trigger.urlFilter = ".*";
     trigger.types = 0;
     trigger.loadType = {};
-    if (const auto host = wholeHostOf(pattern)) {
+    if (onSites) {
+      // WebKit takes one condition: the sites, or the page's address, not both.
+      if (!everyPage) return drop("option");
+      const auto condition = resolveDomains(domains);
+      if (!condition) return drop("domain");
+      trigger.domains = *condition;
+    } else if (const auto host = wholeHostOf(pattern)) {
       trigger.domains.kind = DomainCondition::Kind::IfDomain;
       trigger.domains.domains = {"*" + *host};
-    } else {
+    } else if (!everyPage) {
       trigger.ifTopUrl = filter.regex;
     }
     rules.push_back(ruleJson(trigger, "ignore-previous-rules"));
@@ -432,17 +513,25 @@ class Converter {
   std::vector<std::string> block_, important_, exceptions_, pageExceptions_, hideExceptionRules_;
   std::vector<HideRule> hideRules_;
   std::unordered_map<std::string, HideException> hideExceptions_;
+  std::unordered_set<std::string> badFilters_;
 };
+
+// Calls each with every line of the text.
+template <typename Each>
+void forEachLine(std::string_view text, Each each) {
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    each(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+}
 
 }  // namespace
 
 ConvertedList convertFilterList(std::string_view abpText, std::size_t maxRulesPerPart) {
   Converter converter(std::max<std::size_t>(maxRulesPerPart, 1));
-  while (!abpText.empty()) {
-    const std::size_t end = std::min(abpText.find('\n'), abpText.size());
-    converter.line(abpText.substr(0, end));
-    abpText.remove_prefix(std::min(end + 1, abpText.size()));
-  }
+  forEachLine(abpText, [&](std::string_view line) { converter.noteBadFilter(line); });
+  forEachLine(abpText, [&](std::string_view line) { converter.line(line); });
   return converter.finish();
 }
 

@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         NetworkCase{"separator_inside", "&ad_id=^x", R"j("url-filter":"&ad_id=[^a-zA-Z0-9_.%-]x")j"},
         NetworkCase{"leading_and_trailing_wildcards", "*/ads/**", R"j("url-filter":"/ads/")j"},
         NetworkCase{"wildcard_runs", "/a**b", R"j("url-filter":"/a.*b")j"},
+        NetworkCase{"ten_separators", "#^^^^^^^^^^",
+                    R"j("url-filter":"#[^a-zA-Z0-9_.%-][^a-zA-Z0-9_.%-][^a-zA-Z0-9_.%-][^a-zA-Z0-9_.%-][^a-zA-Z0-9_.%-][^a-zA-Z0-9_.%-][^a-zA-Z0-9_.%-][^a-zA-Z0-9_.%-][^a-zA-Z0-9_.%-]([^a-zA-Z0-9_.%-].*)?$")j"},
         NetworkCase{"regular_expression_syntax", "/ad?(x)[y]{z}+.js\\",
                     R"j("url-filter":"/ad\\?\\(x\\)\\[y\\]\\{z\\}\\+\\.js\\\\")j"},
         NetworkCase{"bar_inside", "/a|b.js", R"j("url-filter":"/a\\|b\\.js")j"},
@@ -149,12 +151,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"every_site_excluded", "/ads.$domain=a.com|~a.com", "domain"},
                       DropCase{"only_sites_webkit_cannot_name", "/ads.$domain=google.*", "domain"},
                       DropCase{"exclusion_webkit_cannot_name", "/ads.$domain=~google.*", "domain"},
+                      DropCase{"many_separators", "#^^^^^^^^^^^y", "pattern"},
+                      DropCase{"many_classes_in_a_regex", "/[a][b][c][d][e][f][g][h][i][j][k]/", "regex"},
                       DropCase{"everything", "*", "pattern"},
                       DropCase{"everything_anchored", "|", "pattern"},
                       DropCase{"host_not_utf8", "||b\xFF.example^", "pattern"},
                       DropCase{"control_character", "/a\x01" "b", "pattern"},
                       DropCase{"unbalanced_selector", "##div[", "selector"},
-                      DropCase{"selector_with_braces", "##a{color:red}", "selector"},
+                      DropCase{"selector_with_braces", "##a{color:red", "selector"},
+                      DropCase{"style", "example.com##.ad {height:0 !important;}", "style"},
+                      DropCase{"has_inside_has", "example.com##article:has(header:HAS(.sponsored))", "selector"},
+                      DropCase{"has_inside_has_after_another", "example.com##a:has(b) c:has(d:has(e))", "selector"},
                       DropCase{"selector_not_utf8", "##.ad-\xFF", "invalid-utf8"},
                       DropCase{"hiding_on_sites_webkit_cannot_name", "google.*##.ad", "domain"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -189,8 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {hide(R"j(".ad")j", R"j(,"if-domain":["example.com"])j")}},
         HideCase{"quotes_in_the_selector", R"(example.com##a[href^="https://ads.example/"])",
                  {hide(R"j("a[href^=\"https://ads.example/\"]")j", R"j(,"if-domain":["*example.com"])j")}},
-        HideCase{"native_has", "example.com##div:has(> a.sponsored)",
-                 {hide(R"j("div:has(> a.sponsored)")j", R"j(,"if-domain":["*example.com"])j")}},
+        HideCase{"removed", "example.com##.ad .x {remove:true;}", {hide(R"j(".ad .x")j", R"j(,"if-domain":["*example.com"])j")}},
+        HideCase{"native_has", "example.com##div:has(> a.sponsored):not(:has(b)) + p:has(i)",
+                 {hide(R"j("div:has(> a.sponsored):not(:has(b)) + p:has(i)")j", R"j(,"if-domain":["*example.com"])j")}},
         HideCase{"generic_taken_back_on_a_site", "##.ad\nexample.com#@#.ad",
                  {hide(R"j(".ad")j", R"j(,"unless-domain":["*example.com"])j")}},
         HideCase{"exception_before_the_rule", "b.org#@#.ad\n##.ad", {hide(R"j(".ad")j", R"j(,"unless-domain":["*b.org"])j")}},
@@ -221,6 +229,22 @@ TEST(FilterListConverterTest, PageExceptionsCloseBothTheNetworkAndTheHidingPart)
                                    wholeSite, onePath},
                                   {hide(R"j(".ad")j"), noHidingThere, wholeSite, onePath}}));
   EXPECT_EQ(list.counts.rules, 8u);
+}
+
+TEST(FilterListConverterTest, ExceptionsFromHidingOnSitesNameThoseSites) {
+  const auto list = convertFilterList("##.ad\n@@$generichide,domain=a.com|b.org\n@@/app/$elemhide,domain=c.com\n");
+  EXPECT_EQ(partsOf(list), (Parts{{hide(R"j(".ad")j"), unblock(R"j("url-filter":".*","if-domain":["*a.com","*b.org"])j")}}));
+  // WebKit takes the sites or the page's address as the condition, not both.
+  EXPECT_EQ(list.counts.droppedBy, (std::map<std::string, std::size_t>{{"option", 1}}));
+}
+
+TEST(FilterListConverterTest, BadFilterTakesBackTheSameFilterWhereverItStands) {
+  const auto list = convertFilterList(
+      "||a.example/track^$badfilter\n||a.example/track^\n||b.example^$script,third-party\n"
+      "||b.example^$script,BadFilter,third-party\n||c.example^$script\n||c.example^$badfilter\n");
+  EXPECT_EQ(partsOf(list), (Parts{{block(R"j("url-filter":"^[^:]+://+([^/:]+\\.)?c\\.example[:/]","resource-type":["script"])j"),
+                                   topDocument}}));
+  EXPECT_EQ(list.counts.dropped, 0u);
 }
 
 TEST(FilterListConverterTest, ExceptionsAloneWriteNoPart) {
@@ -256,11 +280,12 @@ TEST(FilterListConverterTest, SplitsIntoPartsThatEachEndWithEveryException) {
 }
 
 TEST(FilterListConverterTest, RulesThatFindNoRoomBesideTheirExceptionsAreDropped) {
-  const auto list = convertFilterList("||a.example^\n||b.example^\n@@/ok.js\n##.ad\n", 2);
-  // Two exceptions close each network part (the list's and the top document's): no room is left.
+  const auto list = convertFilterList("||a.example^\n||b.example^\n||c.example^$important\n@@/ok.js\n##.ad\n", 3);
+  // The list's exception, the important rule and the top document's release close each network
+  // part: no room is left.
   EXPECT_EQ(partsOf(list), (Parts{{hide(R"j(".ad")j")}}));
-  EXPECT_EQ(list.counts.droppedBy, (std::map<std::string, std::size_t>{{"limit", 2}}));
-  EXPECT_EQ(list.counts.dropped, 2u);
+  EXPECT_EQ(list.counts.droppedBy, (std::map<std::string, std::size_t>{{"limit", 3}}));
+  EXPECT_EQ(list.counts.dropped, 3u);
 }
 
 TEST(FilterListConverterTest, CountsEveryLineOnceAndEveryRuleWritten) {

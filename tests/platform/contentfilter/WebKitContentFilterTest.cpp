@@ -50,7 +50,7 @@ $script,third-party,domain=a.com
 ##.ad-banner
 example.com,~shop.example.com##.ad
 ~example.com##div[data-ad="1"]
-example.com##div:has(> a.sponsored)
+example.com##div:has(> a.sponsored):not(:has(b)) + p:has(i)
 ##.sponsor
 example.org#@#.sponsor
 )";
@@ -97,6 +97,7 @@ TEST(WebKitContentFilterTest, RefusesWhatTheConverterDrops) {
       R"j([{"trigger":{"url-filter":".*","if-domain":["*B\u00fccher.de"]},"action":{"type":"block"}}])j",
       R"j([{"trigger":{"url-filter":".*","if-domain":["*a.com"],"unless-domain":["b.a.com"]},"action":{"type":"block"}}])j",
       R"j([{"trigger":{"url-filter":".*"},"action":{"type":"css-display-none","selector":"div:-abp-has(.ad)"}}])j",
+      R"j([{"trigger":{"url-filter":".*"},"action":{"type":"css-display-none","selector":"a:has(b:has(c))"}}])j",
   };
   Store store;
   int id = 0;
