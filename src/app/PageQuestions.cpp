@@ -55,13 +55,14 @@ void PageQuestions::answerFor(html::HtmlView& view) {
 }
 
 void PageQuestions::answer(const html::Question& question) {
-  question.answer(std::visit(Answers{
-                                 [this](const html::CertificateProblem& p) { return certificate(p); },
-                                 [this](const html::PermissionRequest& r) { return permission(r); },
-                                 [this](const html::FormResend& r) { return formResend(r.address); },
-                                 [this](const html::LinkForOtherProgram& l) { return links_.follow(l.address); },
-                             },
-                             question.what()));
+  std::visit(Answers{
+                 [&](const html::CertificateProblem& p) { question.answer(certificate(p)); },
+                 [&](const html::PermissionRequest& r) { question.answer(permission(r)); },
+                 [&](const html::FormResend& r) { question.answer(formResend(r.address)); },
+                 [&](const html::LinkForOtherProgram& l) { question.answer(links_.follow(l.address)); },
+                 [&](const html::PageNotAnswering& p) { pageNotAnswering(question, p); },
+             },
+             question.what());
 }
 
 std::string PageQuestions::dateText(std::int64_t secondsSince1970) {
@@ -97,6 +98,10 @@ std::string PageQuestions::formResendQuestion() {
          "ausgelöst hat, etwa eine Bestellung oder eine Zahlung.";
 }
 
+std::string PageQuestions::notAnsweringQuestion(const html::PageNotAnswering& page) {
+  return "Die Seite " + page.host + " reagiert nicht. Warten oder die Seite beenden?";
+}
+
 bool PageQuestions::certificate(const html::CertificateProblem& problem) {
   if (!problem.mayConnectAnyway) {
     app_.MsgBox(certificateText(problem));
@@ -125,5 +130,16 @@ bool PageQuestions::permission(const html::PermissionRequest& request) {
 }
 
 bool PageQuestions::formResend(const std::string&) { return app_.YesNo(formResendQuestion()); }
+
+void PageQuestions::pageNotAnswering(const html::Question& question, const html::PageNotAnswering& page) {
+  constexpr int kWait = 0;
+  constexpr int kEnd = 1;
+  notAnsweringBox_ = app_.ChooseLater(notAnsweringQuestion(page), {"Warten", "Beenden"}, kWait,
+                                      [this, question](int given) {
+                                        notAnsweringBox_.reset();
+                                        question.answer(given == kEnd);
+                                      });
+  question.whenWithdrawn([this] { notAnsweringBox_.reset(); });
+}
 
 }  // namespace velmora::app

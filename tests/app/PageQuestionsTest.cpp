@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,62 @@ TEST_F(PageQuestionsTest, ResendingAFormIsAskedEachTimeWithNoAsDefault) {
   EXPECT_TRUE(questions.formResend("https://shop.example/kasse"));
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_TRUE(asked[0].starts_with("Die Seite enthält gesendete Formulardaten. Erneut senden?")) << asked[0];
+}
+
+// A page that does not answer is asked about in a box that holds nothing up: the question is answered
+// when the user chooses, and the box goes when the question is withdrawn. The desk is real; the box is
+// the test's, which keeps what it was shown and whether it was taken down.
+TEST_F(PageQuestionsTest, APageThatDoesNotAnswerIsAskedAboutInABoxThatWaitsForTheUserBesideTheWindows) {
+  struct Shown {
+    std::string text;
+    std::vector<std::string> answers;
+    int preset = -1;
+    std::function<void(int)> answered;
+    std::shared_ptr<bool> closed = std::make_shared<bool>(false);
+  };
+  std::vector<Shown> boxes;
+  struct Box : forms::OpenBox {
+    std::shared_ptr<bool> closed;
+    ~Box() override { *closed = true; }
+  };
+  h.app.setOpenChoiceHandler([&](const std::string& text, const std::vector<std::string>& answers, int preset,
+                                 std::function<void(int)> answered) {
+    boxes.push_back({text, answers, preset, std::move(answered)});
+    auto box = std::make_unique<Box>();
+    box->closed = boxes.back().closed;
+    return box;
+  });
+  html::QuestionDesk desk(h.loop, [&](const html::Question& q) {
+    questions.answer(q);
+    return true;
+  });
+  std::vector<bool> told;
+  const auto put = [&] { return desk.put(html::PageNotAnswering{"spiel.example"}, [&](bool end) { told.push_back(end); }); };
+
+  put();
+  h.loop.runPosted();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Die Seite spiel.example reagiert nicht. Warten oder die Seite beenden?");
+  EXPECT_EQ(boxes[0].answers, (std::vector<std::string>{"Warten", "Beenden"}));
+  EXPECT_EQ(boxes[0].answers.at(static_cast<std::size_t>(boxes[0].preset)), "Warten");
+  EXPECT_TRUE(told.empty()) << "the answer waits for the user";
+  EXPECT_TRUE(asked.empty()) << "no modal box";
+  boxes[0].answered(0);
+  EXPECT_EQ(told, std::vector<bool>{false});
+  EXPECT_TRUE(*boxes[0].closed);
+
+  put();
+  h.loop.runPosted();
+  ASSERT_EQ(boxes.size(), 2u);
+  boxes[1].answered(1);
+  EXPECT_EQ(told, (std::vector<bool>{false, true}));
+
+  const html::Ticket withdrawn = put();
+  h.loop.runPosted();
+  ASSERT_EQ(boxes.size(), 3u);
+  desk.withdraw(withdrawn);
+  EXPECT_TRUE(*boxes[2].closed);
+  EXPECT_EQ(told, (std::vector<bool>{false, true, false}));
 }
 
 }  // namespace

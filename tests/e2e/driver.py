@@ -134,6 +134,33 @@ def descendants(pid):
     return found
 
 
+def page_processes(pid):
+    """The page processes started by the program: WebKit's web processes among its descendants."""
+    found = []
+    for child in descendants(pid):
+        try:
+            with open(f"/proc/{child}/comm") as f:
+                if f.read().startswith("WebKitWebProces"):
+                    found.append(child)
+        except OSError:
+            pass
+    return found
+
+
+def boxes_beside(browser, main):
+    """The program's other windows titled as the main window is before its first page: its message
+    boxes."""
+    return [w for w in browser.windows("Velmora") if w.wid != main.wid]
+
+
+def wait_box(browser, main, what):
+    """Waits for a message box beside the main window and gives it the focus."""
+    box = wait_for(what, lambda: next(iter(boxes_beside(browser, main)), None))
+    xdotool("windowactivate", "--sync", box.wid, check=False)
+    xdotool("windowfocus", "--sync", box.wid, check=False)
+    return box
+
+
 def processes_with_home(home):
     """The processes whose environment names the folder as HOME: a program and WebKit's processes."""
     wanted = b"HOME=" + os.fsencode(home) + b"\0"

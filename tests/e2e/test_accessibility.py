@@ -248,19 +248,6 @@ def differing_share(a, b):
     return differing / max(pixels, 1)
 
 
-def page_processes(pid):
-    """The page processes started by the program: WebKit's web processes among its descendants."""
-    found = []
-    for child in driver.descendants(pid):
-        try:
-            with open(f"/proc/{child}/comm") as f:
-                if f.read().startswith("WebKitWebProces"):
-                    found.append(child)
-        except OSError:
-            pass
-    return found
-
-
 def embedded(view):
     """What the view offers a screen reader of its page: [] when nothing is embedded, else the
     page's root, which must answer (a reference to a process that has gone raises GLib.Error)."""
@@ -306,7 +293,7 @@ def test_page_content(binary, host):
 
         # The page's process ends, as in a crash. Once the program has seen that (it says so in its
         # log), the view must not offer a reference to the ended process any more.
-        processes = page_processes(browser.proc.pid)
+        processes = driver.page_processes(browser.proc.pid)
         if not processes:
             raise driver.Failure("no page process found below the program")
         for pid in processes:

@@ -114,10 +114,7 @@ def photograph(name):
 
 def question(browser, main, name):
     """Waits for the message box beside the main window, photographs it and gives it the focus."""
-    box = driver.wait_for(f"the question ({name})", lambda: next(
-        (w for w in browser.windows("Velmora") if w.wid != main.wid), None))
-    driver.xdotool("windowactivate", "--sync", box.wid, check=False)
-    driver.xdotool("windowfocus", "--sync", box.wid, check=False)
+    box = driver.wait_box(browser, main, f"the question ({name})")
     photograph(name)
     return box
 
@@ -128,8 +125,7 @@ def answer(box, keys):
 
 
 def no_question(browser, main):
-    boxes = [w for w in browser.windows("Velmora") if w.wid != main.wid]
-    if boxes:
+    if driver.boxes_beside(browser, main):
         raise driver.Failure("a question was asked where none was due")
 
 

@@ -30,6 +30,28 @@ int Application::Choose(const std::string& prompt, const std::vector<std::string
   return defaultAnswer;
 }
 
+std::unique_ptr<OpenBox> Application::ChooseLater(const std::string& prompt, const std::vector<std::string>& answers,
+                                                 int defaultAnswer, std::function<void(int)> answered) {
+  // The answer comes from the loop, so it passes the handler boundary like any other event.
+  std::function<void(int)> handler = [this, answered = std::move(answered)](int given) {
+    runHandler("answer of the question box", [&] { answered(given); });
+  };
+  if (openChoiceHandler_) return openChoiceHandler_(prompt, answers, defaultAnswer, std::move(handler));
+  if (toolkit_)
+    if (auto shown = toolkit_->showChoice(title_, prompt, answers, defaultAnswer, handler)) return shown;
+  log::message(title_ + ": " + prompt + " (" + answers.at(static_cast<std::size_t>(defaultAnswer)) + ")");
+  // A box that is never shown; ending it keeps the default from being given.
+  struct Unshown : OpenBox {
+    std::shared_ptr<bool> ended = std::make_shared<bool>(false);
+    ~Unshown() override { *ended = true; }
+  };
+  auto box = std::make_unique<Unshown>();
+  loop_.post([ended = box->ended, handler = std::move(handler), defaultAnswer] {
+    if (!*ended) handler(defaultAnswer);
+  });
+  return box;
+}
+
 bool Application::YesNo(const std::string& prompt, bool yesByDefault) {
   constexpr int kYes = 0;
   constexpr int kNo = 1;

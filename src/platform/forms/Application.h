@@ -32,6 +32,12 @@ class Application {
   // A modal question with the application title as caption and one button per answer; returns the
   // index of the answer given, the default one when the box is closed without one.
   int Choose(const std::string& prompt, const std::vector<std::string>& answers, int defaultAnswer);
+  // A question that holds nothing up: the box stays open beside the windows, which stay usable, and
+  // `answered` gets the index of the answer given, later, from the loop (the default when the box is
+  // closed without one). Ending the returned box closes it without an answer, as when the question no
+  // longer stands. Without a screen nobody can answer: the default is given from the loop.
+  std::unique_ptr<OpenBox> ChooseLater(const std::string& prompt, const std::vector<std::string>& answers,
+                                       int defaultAnswer, std::function<void(int)> answered);
   // A modal yes/no question ("Ja", "Nein") whose default is no, the safe answer; true for yes.
   bool YesNo(const std::string& prompt) { return YesNo(prompt, false); }
   // The same with "Ja" as the default, for a question whose yes loses nothing.
@@ -70,6 +76,11 @@ class Application {
                                           int defaultAnswer)> h) {
     choiceHandler_ = std::move(h);
   }
+  void setOpenChoiceHandler(std::function<std::unique_ptr<OpenBox>(
+                                const std::string& text, const std::vector<std::string>& answers, int defaultAnswer,
+                                std::function<void(int)> answered)> h) {
+    openChoiceHandler_ = std::move(h);
+  }
   void setExitHandler(std::function<void()> h) { exitHandler_ = std::move(h); }
   void setLoginHandler(std::function<std::optional<LoginAnswer>(const LoginQuestion&)> h) {
     loginHandler_ = std::move(h);
@@ -91,6 +102,9 @@ class Application {
   bool ended_ = false;
   std::function<void(const std::string&, const std::string&)> msgBoxHandler_;
   std::function<int(const std::string&, const std::vector<std::string>&, int)> choiceHandler_;
+  std::function<std::unique_ptr<OpenBox>(const std::string&, const std::vector<std::string>&, int,
+                                         std::function<void(int)>)>
+      openChoiceHandler_;
   std::function<void()> exitHandler_;
   std::function<std::optional<LoginAnswer>(const LoginQuestion&)> loginHandler_;
   int screenW_ = 1024, screenH_ = 768;

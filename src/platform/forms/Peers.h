@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,13 @@ struct LoginAnswer {
   bool remember = false;
 };
 
+// A question box shown by Toolkit::showChoice, which holds nothing up while it is open. Ending it
+// closes the box, and its answer never comes.
+class OpenBox {
+ public:
+  virtual ~OpenBox() = default;
+};
+
 // Makes peers and the few things that belong to the whole screen.
 class Toolkit {
  public:
@@ -60,6 +68,14 @@ class Toolkit {
   // answer given. Closing the box without an answer gives the default.
   virtual int choiceBox(const std::string& title, const std::string& text, const std::vector<std::string>& answers,
                         int defaultAnswer) = 0;
+  // The same question in a box that is not modal: the program's windows stay usable while it is open.
+  // `answered` gets the index of the answer given (the default when the box is closed without one),
+  // from the loop, unless the box has been ended before. A toolkit without such a box shows none.
+  virtual std::unique_ptr<OpenBox> showChoice(const std::string& /*title*/, const std::string& /*text*/,
+                                              const std::vector<std::string>& /*answers*/, int /*defaultAnswer*/,
+                                              const std::function<void(int)>& /*answered*/) {
+    return nullptr;
+  }
   // A modal login dialog; nothing when the user cancels it.
   virtual std::optional<LoginAnswer> askLogin(const LoginQuestion& /*question*/) { return std::nullopt; }
   virtual int screenWidthPixels() = 0;

@@ -4,6 +4,7 @@
 #include <gdkmm/monitor.h>
 #include <gtkmm/messagedialog.h>
 
+#include "platform/gtk/DeleteLater.h"
 #include "platform/gtk/FormWindow.h"
 #include "platform/gtk/LoginDialog.h"
 
@@ -60,20 +61,64 @@ void GtkToolkit::messageBox(const std::string& title, const std::string& text) {
   dialog.run();
 }
 
+namespace {
+
+// A question box with one button per answer, each answer's response its index, so that every answer
+// a GTK dialog can give back that is not one of them (the box closed, Esc) is negative. The default
+// answer also has the focus: otherwise the first button would, and Enter would give it.
+std::unique_ptr<Gtk::MessageDialog> questionBox(const std::string& title, const std::string& text,
+                                                const std::vector<std::string>& answers, int defaultAnswer, bool modal) {
+  auto dialog = std::make_unique<Gtk::MessageDialog>(text, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, modal);
+  dialog->set_title(title);
+  for (std::size_t i = 0; i < answers.size(); ++i) dialog->add_button(withMnemonic(answers[i]), static_cast<int>(i));
+  dialog->set_default_response(defaultAnswer);
+  if (Gtk::Widget* button = dialog->get_widget_for_response(defaultAnswer)) button->grab_focus();
+  if (Gtk::Window* parent = activeWindow()) dialog->set_transient_for(*parent);
+  dialog->set_position(dialog->get_transient_for() ? Gtk::WIN_POS_CENTER_ON_PARENT : Gtk::WIN_POS_CENTER);
+  return dialog;
+}
+
+int answerOf(int response, const std::vector<std::string>& answers, int defaultAnswer) {
+  return response >= 0 && response < static_cast<int>(answers.size()) ? response : defaultAnswer;
+}
+
+// The box of a question that holds nothing up. It is deleted from the loop, since the answer's
+// handler, which runs inside the box's own signal, may end it.
+class GtkOpenBox : public forms::OpenBox {
+ public:
+  explicit GtkOpenBox(std::unique_ptr<Gtk::MessageDialog> dialog) : dialog_(std::move(dialog)) {}
+  ~GtkOpenBox() override {
+    response_.disconnect();
+    deleteLater(std::move(dialog_));
+  }
+  std::unique_ptr<Gtk::MessageDialog> dialog_;
+  sigc::connection response_;
+};
+
+}  // namespace
+
 int GtkToolkit::choiceBox(const std::string& title, const std::string& text, const std::vector<std::string>& answers,
                           int defaultAnswer) {
-  Gtk::MessageDialog dialog(text, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
-  dialog.set_title(title);
-  // Each answer's response is its index, so that every answer a GTK dialog can give back that is not
-  // one of them (the box closed, Esc) is negative.
-  for (std::size_t i = 0; i < answers.size(); ++i) dialog.add_button(withMnemonic(answers[i]), static_cast<int>(i));
-  dialog.set_default_response(defaultAnswer);
-  // The default answer also has the focus: otherwise the first button would, and Enter would give it.
-  if (Gtk::Widget* button = dialog.get_widget_for_response(defaultAnswer)) button->grab_focus();
-  if (Gtk::Window* parent = activeWindow()) dialog.set_transient_for(*parent);
-  dialog.set_position(dialog.get_transient_for() ? Gtk::WIN_POS_CENTER_ON_PARENT : Gtk::WIN_POS_CENTER);
-  const int response = dialog.run();
-  return response >= 0 && response < static_cast<int>(answers.size()) ? response : defaultAnswer;
+  const auto dialog = questionBox(title, text, answers, defaultAnswer, true);
+  return answerOf(dialog->run(), answers, defaultAnswer);
+}
+
+std::unique_ptr<forms::OpenBox> GtkToolkit::showChoice(const std::string& title, const std::string& text,
+                                                       const std::vector<std::string>& answers, int defaultAnswer,
+                                                       const std::function<void(int)>& answered) {
+  auto box = std::make_unique<GtkOpenBox>(questionBox(title, text, answers, defaultAnswer, false));
+  GtkOpenBox* self = box.get();
+  box->response_ = box->dialog_->signal_response().connect([self, answered, answers, defaultAnswer](int response) {
+    // One answer only: the box goes at once. The handler may end the box and this slot with it, so
+    // what it needs is taken out first.
+    const std::function<void(int)> give = answered;
+    const int given = answerOf(response, answers, defaultAnswer);
+    self->response_.disconnect();
+    self->dialog_->hide();
+    give(given);
+  });
+  box->dialog_->show();
+  return box;
 }
 
 std::optional<forms::LoginAnswer> GtkToolkit::askLogin(const forms::LoginQuestion& question) {

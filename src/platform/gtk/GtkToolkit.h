@@ -16,6 +16,9 @@ class GtkToolkit : public forms::Toolkit {
   void messageBox(const std::string& title, const std::string& text) override;
   int choiceBox(const std::string& title, const std::string& text, const std::vector<std::string>& answers,
                 int defaultAnswer) override;
+  std::unique_ptr<forms::OpenBox> showChoice(const std::string& title, const std::string& text,
+                                            const std::vector<std::string>& answers, int defaultAnswer,
+                                            const std::function<void(int)>& answered) override;
   std::optional<forms::LoginAnswer> askLogin(const forms::LoginQuestion& question) override;
   int screenWidthPixels() override;
   int screenHeightPixels() override;

@@ -121,6 +121,8 @@ class HtmlView : public forms::ForeignControl {
   Ticket ask(PageQuestion question, QuestionDesk::Answered answered, QuestionDesk::StillAsked stillAsked = {}) {
     return questions_.put(std::move(question), std::move(answered), std::move(stillAsked));
   }
+  // The desk itself, for the parts that withdraw the questions they put.
+  QuestionDesk& questionDesk() { return questions_; }
 
  protected:
   // Shows the page at the zoom factor.

@@ -65,8 +65,15 @@ struct LinkForOtherProgram {
   std::string address;
 };
 
+// The page's process has stopped answering (a script that runs on and on): the user may wait for it
+// or end it. Waiting is the safe answer, no.
+struct PageNotAnswering {
+  std::string host;  // the page's host, or its whole address when it has none
+};
+
 // One question a page puts to the user. A new kind joins here, in the desk's policy and in the
 // program's answers.
-using PageQuestion = std::variant<CertificateProblem, PermissionRequest, FormResend, LinkForOtherProgram>;
+using PageQuestion =
+    std::variant<CertificateProblem, PermissionRequest, FormResend, LinkForOtherProgram, PageNotAnswering>;
 
 }  // namespace velmora::html

@@ -28,6 +28,8 @@ QuestionPolicy policyFor(const PageQuestion& question) {
           // A link that comes while the user is asked something is let go, so that a page cannot
           // pile questions up behind the one on screen.
           [](const LinkForOtherProgram&) { return QuestionPolicy::DropWhileBusy; },
+          // Whether the page answers is asked about its latest state only.
+          [](const PageNotAnswering&) { return QuestionPolicy::NewestReplaces; },
       },
       question);
 }
@@ -38,6 +40,7 @@ struct Question::Desk {
     PageQuestion what;
     QuestionDesk::Answered answered;
     QuestionDesk::StillAsked stillAsked;
+    std::function<void()> takeDown;  // set while it is open, by whoever shows it
   };
 
   forms::EventLoop& loop;
@@ -92,6 +95,11 @@ void Question::answer(bool yes) const {
   if (const auto desk = desk_.lock()) desk->answer(desk, ticket_, yes);
 }
 
+void Question::whenWithdrawn(std::function<void()> takeDown) const {
+  if (const auto desk = desk_.lock(); desk && desk->open && desk->open->ticket == ticket_)
+    desk->open->takeDown = std::move(takeDown);
+}
+
 QuestionDesk::QuestionDesk(forms::EventLoop& loop, std::function<bool(const Question&)> raise)
     : desk_(std::make_shared<Question::Desk>(loop, std::move(raise))) {}
 
@@ -102,6 +110,21 @@ void QuestionDesk::end() {
   // Released, not answered: whoever asked is going away with the desk.
   desk_->open.reset();
   desk_->waiting.clear();
+}
+
+void QuestionDesk::withdraw(Ticket ticket) {
+  Question::Desk& desk = *desk_;
+  if (desk.open && desk.open->ticket == ticket) {
+    if (const auto takeDown = std::exchange(desk.open->takeDown, nullptr)) takeDown();
+    desk.answer(desk_, ticket, false);
+    return;
+  }
+  const auto waiting = std::find_if(desk.waiting.begin(), desk.waiting.end(),
+                                    [&](const Question::Desk::Entry& e) { return e.ticket == ticket; });
+  if (waiting == desk.waiting.end()) return;
+  const Answered answered = std::move(waiting->answered);
+  desk.waiting.erase(waiting);
+  if (answered) answered(false);
 }
 
 bool QuestionDesk::busy() const { return desk_->open || !desk_->waiting.empty(); }
@@ -136,7 +159,7 @@ Ticket QuestionDesk::put(PageQuestion what, Answered answered, StillAsked stillA
   if (!admitted) {
     refused = std::move(answered);
   } else {
-    desk.waiting.push_back({ticket, std::move(what), std::move(answered), std::move(stillAsked)});
+    desk.waiting.push_back({ticket, std::move(what), std::move(answered), std::move(stillAsked), {}});
     desk.askSoon(desk_);
   }
   if (refused) refused(false);

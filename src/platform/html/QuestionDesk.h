@@ -34,6 +34,9 @@ class Question {
   // Gives the user's answer, true for yes. An answer to a question the desk no longer has open (answered
   // already, withdrawn, or its view gone) does nothing.
   void answer(bool yes) const;
+  // Whoever shows the question without waiting for the user says here how to take it off the screen,
+  // for when the question is withdrawn while it is open.
+  void whenWithdrawn(std::function<void()> takeDown) const;
 
  private:
   friend class QuestionDesk;
@@ -66,6 +69,9 @@ class QuestionDesk {
   static constexpr std::size_t kMaxWaiting = 8;
 
   Ticket put(PageQuestion what, Answered answered, StillAsked stillAsked = {});
+  // The question no longer stands: it is answered no, and taken off the screen if it is open. A
+  // ticket answered already does nothing.
+  void withdraw(Ticket ticket);
   // Whether a question is open or waiting.
   bool busy() const;
   // Takes no more questions and gives no more answers; the units that asked are going away.

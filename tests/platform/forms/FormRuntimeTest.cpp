@@ -466,6 +466,23 @@ TEST_F(FormRuntime, AFailingHandlerEndsAtTheFailingStepAndTheProgramGoesOn) {
   EXPECT_EQ(steps, (std::vector<int>{1, 3, 4}));
 }
 
+// Without a screen, a box that holds nothing up cannot be answered by anyone: its default comes from
+// the loop, never inside the call, and not at all once the box has been ended; a failing answer ends
+// at the handler boundary.
+TEST_F(FormRuntime, AQuestionThatHoldsNothingUpGetsItsDefaultFromTheLoopWithoutAScreen) {
+  std::vector<int> given;
+  auto box = h.app.ChooseLater("Warten?", {"Warten", "Beenden"}, 0, [&](int answer) { given.push_back(answer); });
+  EXPECT_TRUE(given.empty());
+  h.loop.runPosted();
+  EXPECT_EQ(given, std::vector<int>{0});
+
+  auto ended = h.app.ChooseLater("Warten?", {"Warten", "Beenden"}, 1, [&](int answer) { given.push_back(answer); });
+  ended.reset();
+  auto failing = h.app.ChooseLater("Warten?", {"Warten", "Beenden"}, 1, [](int) { throw basic::RuntimeError("no"); });
+  h.loop.runPosted();
+  EXPECT_EQ(given, std::vector<int>{0});
+}
+
 TEST_F(FormRuntime, ANegativeWidthOrHeightIsRefusedAndTheOldSizeStays) {
   auto& p = probe->over;
   EXPECT_THROW(p.setWidth(-1), basic::RuntimeError);

@@ -141,6 +141,51 @@ TEST_F(WindowTest, AQuestionGivesTheDefaultOnEnterAndEscAndAnyAnswerByItsLetter)
   }
 }
 
+// The box of a question that holds nothing up is not modal: the window keeps its keyboard while the box
+// is open. Its answer comes once, by its key; a box ended from outside goes without one.
+TEST_F(WindowTest, AQuestionThatHoldsNothingUpLeavesTheWindowUsableAndGoesWhenEnded) {
+  auto& text = form->add<TextBox>("Text1");
+  text.Move(150, 150, 2000, 315);
+  showForm(100, 100, 300, 100);
+  const auto shownBox = []() -> Gtk::MessageDialog* {
+    for (Gtk::Window* w : Gtk::Window::list_toplevels())
+      if (auto* dialog = dynamic_cast<Gtk::MessageDialog*>(w); dialog && dialog->get_mapped()) return dialog;
+    return nullptr;
+  };
+  std::vector<int> given;
+  auto box = app.ChooseLater("Die Seite spiel.example reagiert nicht.", {"Warten", "Beenden"}, 0,
+                             [&](int answer) { given.push_back(answer); });
+  ASSERT_TRUE(waitUntil([&] { return shownBox() != nullptr; }, "the box on the screen"));
+  Gtk::MessageDialog& dialog = *shownBox();
+  EXPECT_FALSE(dialog.get_modal());
+  EXPECT_EQ(dialog.get_transient_for(), &peer().window());
+  EXPECT_EQ(dialog.get_title(), "Velmora");
+
+  focusWindow();
+  text.SetFocus();
+  settle();
+  typeText("ab");
+  ASSERT_TRUE(waitUntil([&] { return text.Text() == "ab"; }, "the text typed into the window beside the box"));
+  EXPECT_TRUE(given.empty());
+
+  dialog.present(gtk::serverTime(dialog.get_window()->gobj()));
+  ASSERT_TRUE(waitUntil([&] { return dialog.is_active(); }, "the box with the keyboard"));
+  testing::xTapKey(XK_b, {XK_Alt_L});
+  ASSERT_TRUE(waitUntil([&] { return !given.empty(); }, "the answer"));
+  EXPECT_EQ(given, std::vector<int>{1});
+  box.reset();  // the handler's usual end of its box, after the answer
+  settle();
+  EXPECT_EQ(shownBox(), nullptr);
+
+  auto withdrawn = app.ChooseLater("Die Seite spiel.example reagiert nicht.", {"Warten", "Beenden"}, 0,
+                                   [&](int answer) { given.push_back(answer); });
+  ASSERT_TRUE(waitUntil([&] { return shownBox() != nullptr; }, "the second box on the screen"));
+  withdrawn.reset();
+  ASSERT_TRUE(waitUntil([&] { return shownBox() == nullptr; }, "the ended box to go"));
+  settle();
+  EXPECT_EQ(given, std::vector<int>{1});
+}
+
 TEST_F(WindowTest, ScreenSizeIsTheXScreens) {
   const auto [width, height] = xScreenSize();
   EXPECT_EQ(toolkit.screenWidthPixels(), width);

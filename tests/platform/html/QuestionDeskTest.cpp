@@ -24,12 +24,14 @@ PageQuestion certificate(const std::string& host) {
 PageQuestion permission(const std::string& host) { return PermissionRequest{"https://" + host, host, Permission::Location, ""}; }
 PageQuestion resend(const std::string& address) { return FormResend{address}; }
 PageQuestion link(const std::string& address) { return LinkForOtherProgram{address}; }
+PageQuestion notAnswering(const std::string& host) { return PageNotAnswering{host}; }
 
 // What a question is about, for the record.
 std::string subject(const PageQuestion& question) {
   if (const auto* c = std::get_if<CertificateProblem>(&question)) return "certificate " + c->host;
   if (const auto* p = std::get_if<PermissionRequest>(&question)) return "permission " + p->host;
   if (const auto* r = std::get_if<FormResend>(&question)) return "resend " + r->address;
+  if (const auto* n = std::get_if<PageNotAnswering>(&question)) return "not answering " + n->host;
   return "link " + std::get<LinkForOtherProgram>(question).address;
 }
 
@@ -154,9 +156,35 @@ INSTANTIATE_TEST_SUITE_P(
                   {"resend https://shop.example/3"}, {"resend https://shop.example/2: no"}},
         PolicyRow{"PermissionQueues", [](int n) { return permission(std::to_string(n) + ".example"); },
                   {"permission 2.example", "permission 3.example"}, {}},
+        PolicyRow{"NotAnsweringNewestReplaces", [](int n) { return notAnswering(std::to_string(n) + ".example"); },
+                  {"not answering 3.example"}, {"not answering 2.example: no"}},
         PolicyRow{"LinkDroppedWhileBusy", [](int n) { return link("tel:" + std::to_string(n)); }, {},
                   {"link tel:2: no", "link tel:3: no"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A question that no longer stands is answered no, whether it waits or is on the screen; an open one
+// is taken down by whoever showed it, and the next question follows.
+TEST_F(QuestionDeskTest, AWithdrawnQuestionIsAnsweredNoAndTakenOffTheScreen) {
+  int takenDown = 0;
+  whileShown = [&](const Question& q) { q.whenWithdrawn([&] { ++takenDown; }); };
+  const Ticket open = put(notAnswering("a.example"));
+  const Ticket waiting = put(permission("b.example"));
+  put(resend("https://c.example/"));
+  loop.runPosted();
+  desk->withdraw(waiting);
+  EXPECT_EQ(told, std::vector<std::string>{"permission b.example: no"});
+  EXPECT_EQ(takenDown, 0);
+  desk->withdraw(open);
+  EXPECT_EQ(takenDown, 1);
+  EXPECT_EQ(told, (std::vector<std::string>{"permission b.example: no", "not answering a.example: no"}));
+  shown.at(0).answer(true);  // the box's answer, had it come
+  loop.runPosted();
+  EXPECT_EQ(shownSubjects(), (std::vector<std::string>{"not answering a.example", "resend https://c.example/"}));
+  desk->withdraw(open);  // answered already
+  desk->withdraw(waiting);
+  EXPECT_EQ(told.size(), 2u);
+  EXPECT_EQ(takenDown, 1);
+}
 
 TEST_F(QuestionDeskTest, PermissionsWaitUpToTheBoundAndTheRestAreRefusedAtOnce) {
   put(certificate("open.example"));

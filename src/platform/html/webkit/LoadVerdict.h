@@ -34,6 +34,8 @@ class ViewLoads {
   virtual void navigationDropped() = 0;
   // The page's web process holds a navigation back; it is replaced by a fresh one.
   virtual void replaceWebProcess() = 0;
+  // The user ends the page's process: the page is lost as in a crash, and Refresh brings it back.
+  virtual void endWebProcess() = 0;
 
  protected:
   ~ViewLoads() = default;

@@ -43,6 +43,7 @@ ViewParts::ViewParts(WebKitWebView* widget, GCancellable* cancellable, HtmlView&
                  }),
       retry(widget),
       watchdog(widget, cancellable, loads),
+      responsiveness(widget, html, [&loads] { loads.endWebProcess(); }),
       otherPrograms(html),
       newWindows(widget, loads, otherPrograms),
       downloads(widget, html),

@@ -17,6 +17,7 @@
 #include "platform/html/webkit/OtherProgramLinks.h"
 #include "platform/html/webkit/PageFind.h"
 #include "platform/html/webkit/PagePrint.h"
+#include "platform/html/webkit/PageResponsiveness.h"
 #include "platform/html/webkit/PageWatchdog.h"
 #include "platform/html/webkit/PermissionGate.h"
 #include "platform/html/webkit/ResendGate.h"
@@ -63,7 +64,10 @@ struct ViewParts {
     dialogs.closeShown();
     httpsFirst.forget();
     retry.newRequest();
+    responsiveness.pageLeft();
   }
+  // The page's process has ended, or has been replaced by a fresh one.
+  void processEnded() { responsiveness.processEnded(); }
   // The newest request failed before it showed anything: what to load in place of the cancelled
   // page (a typed host's http:// address, or the same address once more), or empty.
   std::string instead();
@@ -74,6 +78,7 @@ struct ViewParts {
   DroppedLoadRetry retry;
   ScriptDialogGate dialogs;
   PageWatchdog watchdog;
+  PageResponsiveness responsiveness;
   OtherProgramLinks otherPrograms;
   NewWindows newWindows;
   DownloadHandOff downloads;

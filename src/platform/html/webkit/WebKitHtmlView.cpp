@@ -164,12 +164,20 @@ void WebKitHtmlView::replaceWebProcess() {
   resetLoad();
   PageEventQueue::Command command(events_);
   ++requestSeq_;
+  parts_->processEnded();
   parts_->watchdog.replaceProcess();
+}
+
+void WebKitHtmlView::endWebProcess() {
+  // Ended so, WebKit leaves the view empty, and the view's own handler of the end ignores it.
+  webkit_web_view_terminate_web_process(view());
+  webProcessGone();
 }
 
 void WebKitHtmlView::webProcessGone() {
   log::message("the page's web process has ended");
   parts_->watchdog.processEnded();
+  parts_->processEnded();
   // The page that was shown, or the one being loaded, is what Refresh brings back.
   lost_.uri = phase_ == Phase::Provisional && !startedUri_.empty() ? startedUri_ : location_;
   if (lost_.uri == kCancelledPageUri) lost_.uri.clear();

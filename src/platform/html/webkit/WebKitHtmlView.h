@@ -79,6 +79,7 @@ class WebKitHtmlView : public HtmlView, private ViewLoads {
   void loadIfNewest(std::uint64_t load, const std::string& uri) override;
   void navigationDropped() override;
   void replaceWebProcess() override;
+  void endWebProcess() override;
 
   _WebKitWebView* view() const { return widget_.get(); }
   void startLoad(const std::string& uri);
