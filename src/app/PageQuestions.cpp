@@ -60,6 +60,7 @@ void PageQuestions::answer(const html::Question& question) {
                                  [this](const html::PermissionRequest& r) { return permission(r); },
                                  [this](const html::FormResend& r) { return formResend(r.address); },
                                  [this](const html::LinkForOtherProgram& l) { return links_.follow(l.address); },
+                                 [this](const html::SavingPassword& p) { return savePassword(p); },
                              },
                              question.what()));
 }
@@ -125,5 +126,25 @@ bool PageQuestions::permission(const html::PermissionRequest& request) {
 }
 
 bool PageQuestions::formResend(const std::string&) { return app_.YesNo(formResendQuestion()); }
+
+std::string PageQuestions::savePasswordQuestion(const html::SavingPassword& saving) {
+  std::string text = saving.update ? "Passwort für " + saving.user + " auf " + saving.host + " ändern?"
+                                   : "Passwort für " + saving.host + " speichern? Benutzer: " + saving.user;
+  if (saving.unencrypted) text += "\n\nDie Seite ist nicht verschlüsselt: das Passwort wird lesbar gesendet.";
+  return text;
+}
+
+const std::vector<std::string>& PageQuestions::savePasswordAnswers(bool update) {
+  static const std::vector<std::string> save = {"Speichern", "Nicht jetzt", "Nie für diese Seite"};
+  static const std::vector<std::string> change = {"Ändern", "Nicht jetzt"};
+  return update ? change : save;
+}
+
+bool PageQuestions::savePassword(const html::SavingPassword& saving) {
+  // "Nicht jetzt" is the default, also when the box is closed without an answer.
+  const int answer = app_.Choose(savePasswordQuestion(saving), savePasswordAnswers(saving.update), 1);
+  if (answer == 2 && saving.never) saving.never();
+  return answer == 0;
+}
 
 }  // namespace velmora::app

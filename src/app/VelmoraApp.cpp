@@ -1,5 +1,7 @@
 #include "app/VelmoraApp.h"
 
+#include "platform/html/LoginKeeper.h"
+
 #include <utility>
 
 namespace velmora::app {
@@ -88,6 +90,16 @@ std::string VelmoraApp::pageTitle() { return velmora->WebBrowser1->LocationName(
 std::string VelmoraApp::pageLocation() { return velmora->WebBrowser1->LocationURL(); }
 bool VelmoraApp::viewShown() { return velmora->WebBrowser1->Visible(); }
 bool VelmoraApp::pageEncrypted() { return velmora->WebBrowser1->Encrypted(); }
+
+void VelmoraApp::countSavedLogins(std::function<void(std::optional<std::size_t>)> done) {
+  if (!services_.logins || pageLocation().empty()) return done(std::nullopt);
+  services_.logins->count(pageLocation(), std::move(done));
+}
+
+void VelmoraApp::forgetSavedLogins(std::function<void(bool)> done) {
+  if (!services_.logins || pageLocation().empty()) return done(false);
+  services_.logins->forget(pageLocation(), std::move(done));
+}
 
 void VelmoraApp::showBackground(int n) { velmora->showBackground(n); }
 

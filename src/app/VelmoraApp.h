@@ -77,6 +77,8 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   std::string pageLocation() override;
   bool viewShown() override;
   bool pageEncrypted() override;
+  void countSavedLogins(std::function<void(std::optional<std::size_t>)> done) override;
+  void forgetSavedLogins(std::function<void(bool)> done) override;
   // BackgroundChooser
   void showBackground(int n) override;
 

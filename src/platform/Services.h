@@ -15,6 +15,9 @@
 namespace velmora::profile {
 class HistoryService;
 }
+namespace velmora::html {
+class LoginKeeper;
+}
 
 namespace velmora {
 
@@ -39,6 +42,8 @@ struct Services {
   secrets::PasswordStore* passwords = nullptr;
   // The pages the user visited, offered in the address box; none in a run that keeps no saved data.
   profile::HistoryService* history = nullptr;
+  // The logins of web forms kept in the keyring; none in a run that keeps no saved data.
+  html::LoginKeeper* logins = nullptr;
 };
 
 }  // namespace velmora

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace velmora::siteinfo {
@@ -15,6 +18,11 @@ class PageSource {
   virtual bool viewShown() = 0;
   // Whether the page came over an encrypted connection.
   virtual bool pageEncrypted() = 0;
+  // How many logins are kept for the shown page's site, answered later; nothing when they cannot be
+  // counted (no site, no keyring, a run that keeps none).
+  virtual void countSavedLogins(std::function<void(std::optional<std::size_t>)> done) = 0;
+  // Forgets every login kept for the shown page's site; answers whether that worked.
+  virtual void forgetSavedLogins(std::function<void(bool)> done) = 0;
 };
 
 }  // namespace velmora::siteinfo

@@ -1,5 +1,8 @@
 #include "siteinfo/info.h"
 
+#include "platform/forms/Application.h"
+#include "platform/html/LoginForms.h"
+
 namespace velmora::siteinfo {
 
 using namespace forms;
@@ -8,7 +11,15 @@ namespace {
 using colors::kBlue;
 using colors::kGreen;
 constexpr Twips kConnectionLineHeight = 300;
+constexpr Twips kLoginsRowTop = 3870 + kConnectionLineHeight;
+constexpr Twips kLoginsRowHeight = 390;
 }  // namespace
+
+std::string savedLoginsLine(std::size_t count) { return "Gespeicherte Anmeldungen: " + std::to_string(count); }
+
+std::string forgetLoginsQuestion(const std::string& host) {
+  return "Alle gespeicherten Anmeldungen für " + host + " vergessen?";
+}
 
 info::info(Application& app, PageSource& page)
     : Form(app, "info"),
@@ -22,11 +33,13 @@ info::info(Application& app, PageSource& page)
       Command2(*this, "Command2"),
       Command1(*this, "Command1"),
       connectionLine(*this, "connectionLine"),
+      loginsLine(*this, "loginsLine"),
+      forgetLogins(*this, "forgetLogins"),
       page_(page) {
   setCaption("Site information");
   setBorderStyle(BorderStyle::FixedDialog);
-  // The window's own area, and a line below it for how the page came.
-  setClientSize(5535, 3870 + kConnectionLineHeight);
+  // The window's own area, and below it a line for how the page came and a row for the logins.
+  setClientSize(5535, kLoginsRowTop + kLoginsRowHeight);
   setCentredAtFirstShow(true);
   setBackColor(colors::kBlack);
   setPicture("dark-pattern");
@@ -76,11 +89,21 @@ info::info(Application& app, PageSource& page)
   connectionLine.setCaption("");
   connectionLine.setTransparent(true);
   connectionLine.setForeColor(kGreen);
+  loginsLine.Move(240, kLoginsRowTop + 30, 3600, 225);
+  loginsLine.setCaption("");
+  loginsLine.setTransparent(true);
+  loginsLine.setForeColor(kGreen);
+  forgetLogins.Move(3960, kLoginsRowTop, 1095, 315);
+  forgetLogins.setCaption(kForgetLoginsCaption);
+  forgetLogins.setGraphical(true);
+  forgetLogins.setBackColor(kGreen);
+  forgetLogins.setVisible(false);
 
   int tab = 0;
   for (Control* c : std::initializer_list<Control*>{&Command1, &Text1, &Text2, &Text3, &Command2}) c->setTabIndex(tab++);
   Command2.onClick = [this] { Command2_Click(); };
   Command1.onClick = [this] { Command1_Click(); };
+  forgetLogins.onClick = [this] { forgetLogins_Click(); };
 }
 
 void info::fillTitle() {
@@ -106,6 +129,21 @@ void info::fillConnection() {
   connectionLine.setCaption(page_.pageLocation().empty() ? "" : page_.pageEncrypted() ? kEncryptedLine : kNotEncryptedLine);
 }
 
+void info::fillLogins() {
+  page_.countSavedLogins([this, alive = std::weak_ptr<const char>(alive_)](std::optional<std::size_t> count) {
+    if (alive.expired()) return;
+    loginsLine.setCaption(count ? savedLoginsLine(*count) : "");
+    forgetLogins.setVisible(count && *count > 0);
+  });
+}
+
+void info::forgetLogins_Click() {
+  if (!app().YesNo(forgetLoginsQuestion(html::hostOfOrigin(html::originOf(page_.pageLocation()))))) return;
+  page_.forgetSavedLogins([this, alive = std::weak_ptr<const char>(alive_)](bool) {
+    if (!alive.expired()) fillLogins();
+  });
+}
+
 void info::Form_Load() {
   fillTitle();
   fillEnteredAddress();
@@ -113,6 +151,7 @@ void info::Form_Load() {
   fillLocation();
   if (!page_.viewShown()) Text3.setText(kNoLocationMarker);
   fillConnection();
+  fillLogins();
   // The close button has the focus when the window opens.
   Command1.SetFocus();
 }
@@ -125,6 +164,7 @@ void info::Command2_Click() {
   fillLocation();
   markInitialAddress();
   fillConnection();
+  fillLogins();
 }
 
 void info::Command1_Click() { Hide(); }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <string>
+
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Frame.h"
@@ -18,6 +22,10 @@ inline constexpr const char* kInitialAddress = "<+-TargetURL-+>";
 // How the page came: the line below the window's own controls.
 inline constexpr const char* kEncryptedLine = "Connection: encrypted";
 inline constexpr const char* kNotEncryptedLine = "Connection: not encrypted";
+// The logins kept for the page's site, and the question before they are forgotten.
+std::string savedLoginsLine(std::size_t count);
+std::string forgetLoginsQuestion(const std::string& host);
+inline constexpr const char* kForgetLoginsCaption = "Vergessen";
 
 // The site information window: the page's title, the address typed into the main window and the
 // location the view shows. It reads the main window and writes nothing back.
@@ -36,10 +44,14 @@ class info : public forms::Form {
   forms::CommandButton Command1;
   // Beyond the window's own controls, below them: whether the page came encrypted.
   forms::Label connectionLine;
+  // The row below it: the logins kept for the page's site, and a button that forgets them.
+  forms::Label loginsLine;
+  forms::CommandButton forgetLogins;
 
   void Form_Load() override;
   void Command2_Click();  // Refresh
   void Command1_Click();  // Close: hides, stays loaded
+  void forgetLogins_Click();
 
  private:
   void fillTitle();
@@ -47,7 +59,10 @@ class info : public forms::Form {
   void markInitialAddress();
   void fillLocation();
   void fillConnection();
+  void fillLogins();
   PageSource& page_;
+  // Answers of the keyring that come after the window was unloaded find it gone.
+  std::shared_ptr<const char> alive_ = std::make_shared<const char>(0);
 };
 
 }  // namespace velmora::siteinfo

@@ -54,8 +54,14 @@ int main(int argc, char** argv) {
   for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
     setenv(variable, home.folder(variable).c_str(), 1);
   Gtk::Main kit(argc, argv);
+#ifdef VELMORA_KEEPS_SITE_DATA
+  // As a run that keeps its site data does, in the run's own folders.
+  constexpr bool kEphemeral = false;
+#else
+  constexpr bool kEphemeral = true;
+#endif
   velmora::html::configureWebContext(
-      velmora::html::WebContextOptions{.ephemeral = true, .pageExtensionFolder = VELMORA_PAGE_EXTENSION_FOLDER});
+      velmora::html::WebContextOptions{.ephemeral = kEphemeral, .pageExtensionFolder = VELMORA_PAGE_EXTENSION_FOLDER});
 #ifdef VELMORA_NAMES_FROM_HOSTS_FILE
   return RUN_ALL_TESTS();
 #else

@@ -28,6 +28,8 @@ QuestionPolicy policyFor(const PageQuestion& question) {
           // A link that comes while the user is asked something is let go, so that a page cannot
           // pile questions up behind the one on screen.
           [](const LinkForOtherProgram&) { return QuestionPolicy::DropWhileBusy; },
+          // The newest login sent is the one the user just typed.
+          [](const SavingPassword&) { return QuestionPolicy::NewestReplaces; },
       },
       question);
 }
