@@ -285,6 +285,20 @@ TEST_F(FormLoginsViewTest, ALoginFormInAFrameOfAnotherOriginIsNeitherFilledNorAs
   EXPECT_EQ(asked[0].user, "carl");
 }
 
+// A field the page filled itself keeps its value; the page's other login form, asked about after
+// it, is filled, so the first form's answer has come by then.
+TEST_F(FormLoginsViewTest, AFormThePageFilledItselfIsLeftAsItIs) {
+  keepInKeyring({secureOrigin(), secureOrigin(), "anna", "user", "pw", "geheim"});
+  secure.addPage("/two", "<!DOCTYPE html><html><head><title>Zwei</title></head><body>"
+                         "<form action=\"/welcome\"><input id=\"u1\" name=\"user\" value=\"vorgabe\">"
+                         "<input id=\"p1\" type=\"password\" name=\"pw\"></form>"
+                         "<form action=\"/welcome\"><input id=\"u2\" name=\"user\">"
+                         "<input id=\"p2\" type=\"password\" name=\"pw\"></form></body></html>");
+  ASSERT_TRUE(load(secureUrl("/two")));
+  ASSERT_TRUE(waitUntil([&] { return runScript(widget(), "u2.value + '|' + p2.value") == "anna|geheim"; }));
+  EXPECT_EQ(runScript(widget(), "u1.value + '|' + p1.value"), "vorgabe|");
+}
+
 TEST_F(FormLoginsViewTest, APlainHttpPageIsNotFilledAndItsQuestionWarns) {
   const std::string plainOrigin = origin(plain, "http", "127.0.0.1");
   keepInKeyring({plainOrigin, plainOrigin, "anna", "user", "pw", "geheim"});

@@ -126,9 +126,10 @@ void loginsAnswered(GObject* source, GAsyncResult* result, gpointer data) {
     delete offered;
     return;
   }
-  // What the user typed already stays.
+  // What the user typed, or the page put there itself, stays: the answer may come late.
   if (!webkit_web_form_manager_input_element_is_user_edited(offered->user) &&
-      !webkit_web_form_manager_input_element_is_user_edited(offered->password)) {
+      !webkit_web_form_manager_input_element_is_user_edited(offered->password) &&
+      textOf(offered->user, "value").empty() && textOf(offered->password, "value").empty()) {
     webkit_web_form_manager_input_element_auto_fill(offered->user, offered->logins.front().first.c_str());
     webkit_web_form_manager_input_element_auto_fill(offered->password, offered->logins.front().second.c_str());
   }
