@@ -61,6 +61,7 @@ void PageQuestions::answer(const html::Question& question) {
                  [&](const html::FormResend& r) { question.answer(formResend(r.address)); },
                  [&](const html::LinkForOtherProgram& l) { question.answer(links_.follow(l.address)); },
                  [&](const html::PageNotAnswering& p) { pageNotAnswering(question, p); },
+                 [&](const html::SavingPassword& p) { question.answer(savePassword(p)); },
              },
              question.what());
 }
@@ -140,6 +141,26 @@ void PageQuestions::pageNotAnswering(const html::Question& question, const html:
                                         question.answer(given == kEnd);
                                       });
   question.whenWithdrawn([this] { notAnsweringBox_.reset(); });
+}
+
+std::string PageQuestions::savePasswordQuestion(const html::SavingPassword& saving) {
+  std::string text = saving.update ? "Passwort für " + saving.user + " auf " + saving.host + " ändern?"
+                                   : "Passwort für " + saving.host + " speichern? Benutzer: " + saving.user;
+  if (saving.unencrypted) text += "\n\nDie Seite ist nicht verschlüsselt: das Passwort wird lesbar gesendet.";
+  return text;
+}
+
+const std::vector<std::string>& PageQuestions::savePasswordAnswers(bool update) {
+  static const std::vector<std::string> save = {"Speichern", "Nicht jetzt", "Nie für diese Seite"};
+  static const std::vector<std::string> change = {"Ändern", "Nicht jetzt"};
+  return update ? change : save;
+}
+
+bool PageQuestions::savePassword(const html::SavingPassword& saving) {
+  // "Nicht jetzt" is the default, also when the box is closed without an answer.
+  const int answer = app_.Choose(savePasswordQuestion(saving), savePasswordAnswers(saving.update), 1);
+  if (answer == 2 && saving.never) saving.never();
+  return answer == 0;
 }
 
 }  // namespace velmora::app

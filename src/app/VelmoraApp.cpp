@@ -1,5 +1,7 @@
 #include "app/VelmoraApp.h"
 
+#include "platform/html/LoginKeeper.h"
+
 #include <utility>
 
 namespace velmora::app {
@@ -120,6 +122,16 @@ bool VelmoraApp::blockingAvailable() { return velmora->WebBrowser1->BlockingAvai
 bool VelmoraApp::blockingOn() { return velmora->WebBrowser1->BlockingOn(); }
 void VelmoraApp::setBlockingOn(bool on) { velmora->WebBrowser1->setBlockingOn(on); }
 std::optional<std::size_t> VelmoraApp::blockedRequests() { return velmora->WebBrowser1->BlockedRequests(); }
+
+void VelmoraApp::countSavedLogins(std::function<void(std::optional<std::size_t>)> done) {
+  if (!services_.logins || pageLocation().empty()) return done(std::nullopt);
+  services_.logins->count(pageLocation(), std::move(done));
+}
+
+void VelmoraApp::forgetSavedLogins(std::function<void(bool)> done) {
+  if (!services_.logins || pageLocation().empty()) return done(false);
+  services_.logins->forget(pageLocation(), std::move(done));
+}
 
 void VelmoraApp::showBackground(int n) { velmora->showBackground(n); }
 

@@ -92,6 +92,8 @@ class VelmoraApp : private mainwindow::MainWindowLinks,
   bool blockingOn() override;
   void setBlockingOn(bool on) override;
   std::optional<std::size_t> blockedRequests() override;
+  void countSavedLogins(std::function<void(std::optional<std::size_t>)> done) override;
+  void forgetSavedLogins(std::function<void(bool)> done) override;
   // BackgroundChooser
   void showBackground(int n) override;
 

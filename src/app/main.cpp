@@ -32,6 +32,9 @@
 #include "platform/profile/Folders.h"
 #include "platform/profile/HistoryService.h"
 #include "platform/profile/SessionStore.h"
+#include "platform/profile/NeverSaveSites.h"
+#include "platform/html/LoginKeeper.h"
+#include "platform/secrets/libsecret/SecretServiceFormPasswords.h"
 #include "platform/secrets/libsecret/SecretServiceKeyring.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/gio/DesktopShell.h"
@@ -113,8 +116,20 @@ int main(int argc, char** argv) {
   const auto registry = registry::Registry::live();
   shell::DesktopShell desktopShell;
   Services services(*registry, desktopShell);
-  services.makeHtmlView = [](forms::Form& form, const std::string& name) {
-    return std::make_unique<html::WebKitHtmlView>(form, name);
+  // The logins of web forms live in the keyring, and the sites never asked about in the profile's
+  // data folder; a run that keeps no saved data has neither.
+  secrets::SecretServiceFormPasswords formPasswords;
+  std::unique_ptr<profile::NeverSaveSites> neverSaved;
+  std::unique_ptr<html::LoginKeeper> logins;
+  if (!opened.ephemeral) {
+    neverSaved = std::make_unique<profile::NeverSaveSites>(loop, folders.data);
+    logins = std::make_unique<html::LoginKeeper>(formPasswords, *neverSaved);
+    // The process ends without running destructors: a site added just now is written first.
+    app.addEndingStep("writing the sites never asked about", [&neverSaved] { neverSaved->close(); });
+  }
+  services.logins = logins.get();
+  services.makeHtmlView = [keeper = logins.get()](forms::Form& form, const std::string& name) {
+    return std::make_unique<html::WebKitHtmlView>(form, name, keeper);
   };
   services.makeSoundPlayer = [helper = sound::HelperSoundPlayer::helperForThisProcess()](forms::Form&,
                                                                                         const std::string&) {

@@ -16,6 +16,9 @@ namespace velmora::profile {
 class HistoryService;
 class SessionStore;
 }  // namespace velmora::profile
+namespace velmora::html {
+class LoginKeeper;
+}  // namespace velmora::html
 
 namespace velmora {
 
@@ -43,6 +46,8 @@ struct Services {
   // Where the page shown is kept for the next run after a crash; none in a run that keeps no saved
   // data or does not hold the profile.
   profile::SessionStore* session = nullptr;
+  // The logins of web forms kept in the keyring; none in a run that keeps no saved data.
+  html::LoginKeeper* logins = nullptr;
 };
 
 }  // namespace velmora

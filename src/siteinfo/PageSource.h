@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,11 @@ class PageSource {
   virtual void setBlockingOn(bool on) = 0;
   // Empty when the run does not count them.
   virtual std::optional<std::size_t> blockedRequests() = 0;
+  // How many logins are kept for the shown page's site, answered later; nothing when they cannot be
+  // counted (no site, no keyring, a run that keeps none).
+  virtual void countSavedLogins(std::function<void(std::optional<std::size_t>)> done) = 0;
+  // Forgets every login kept for the shown page's site; answers whether that worked.
+  virtual void forgetSavedLogins(std::function<void(bool)> done) = 0;
 };
 
 }  // namespace velmora::siteinfo

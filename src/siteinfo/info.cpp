@@ -1,6 +1,8 @@
 #include "siteinfo/info.h"
 
 #include <string>
+#include "platform/forms/Application.h"
+#include "platform/html/LoginForms.h"
 
 namespace velmora::siteinfo {
 
@@ -12,9 +14,16 @@ using colors::kGreen;
 constexpr Twips kConnectionLineHeight = 300;
 // The rows below the window's own controls, one after the other: how the page came, the site's
 // saved logins, its content blocking.
-constexpr Twips kExtraRows = 3;
-constexpr Twips kBlockingRowTop = 3870 + 2 * kConnectionLineHeight;
+constexpr Twips kRowHeight = 390;
+constexpr Twips kLoginsRowTop = 3870 + kConnectionLineHeight;
+constexpr Twips kBlockingRowTop = kLoginsRowTop + kRowHeight;
 }  // namespace
+
+std::string savedLoginsLine(std::size_t count) { return "Gespeicherte Anmeldungen: " + std::to_string(count); }
+
+std::string forgetLoginsQuestion(const std::string& host) {
+  return "Alle gespeicherten Anmeldungen für " + host + " vergessen?";
+}
 
 info::info(Application& app, PageSource& page)
     : Form(app, "info"),
@@ -28,13 +37,15 @@ info::info(Application& app, PageSource& page)
       Command2(*this, "Command2"),
       Command1(*this, "Command1"),
       connectionLine(*this, "connectionLine"),
+      loginsLine(*this, "loginsLine"),
+      forgetLogins(*this, "forgetLogins"),
       blockingLine(*this, "blockingLine"),
       blockingSwitch(*this, "blockingSwitch"),
       page_(page) {
   setCaption("Site information");
   setBorderStyle(BorderStyle::FixedDialog);
   // The window's own area, and the rows below it.
-  setClientSize(5535, 3870 + kExtraRows * kConnectionLineHeight);
+  setClientSize(5535, kBlockingRowTop + kRowHeight);
   setCentredAtFirstShow(true);
   setBackColor(colors::kBlack);
   setPicture("dark-pattern");
@@ -84,12 +95,21 @@ info::info(Application& app, PageSource& page)
   connectionLine.setCaption("");
   connectionLine.setTransparent(true);
   connectionLine.setForeColor(kGreen);
+  loginsLine.Move(240, kLoginsRowTop + 30, 3600, 225);
+  loginsLine.setCaption("");
+  loginsLine.setTransparent(true);
+  loginsLine.setForeColor(kGreen);
+  forgetLogins.Move(3960, kLoginsRowTop, 1095, 315);
+  forgetLogins.setCaption(kForgetLoginsCaption);
+  forgetLogins.setGraphical(true);
+  forgetLogins.setBackColor(kGreen);
+  forgetLogins.setVisible(false);
 
-  blockingLine.Move(240, kBlockingRowTop, 3135, 225);
+  blockingLine.Move(240, kBlockingRowTop + 30, 3135, 225);
   blockingLine.setCaption("");
   blockingLine.setTransparent(true);
   blockingLine.setForeColor(kGreen);
-  blockingSwitch.Move(3480, kBlockingRowTop - 30, 1815, 285);
+  blockingSwitch.Move(3480, kBlockingRowTop, 1815, 315);
   blockingSwitch.setGraphical(true);
   blockingSwitch.setBackColor(kGreen);
   blockingSwitch.setVisible(false);
@@ -99,6 +119,7 @@ info::info(Application& app, PageSource& page)
   for (Control* c : std::initializer_list<Control*>{&Command1, &Text1, &Text2, &Text3, &Command2}) c->setTabIndex(tab++);
   Command2.onClick = [this] { Command2_Click(); };
   Command1.onClick = [this] { Command1_Click(); };
+  forgetLogins.onClick = [this] { forgetLogins_Click(); };
 }
 
 void info::fillTitle() {
@@ -122,6 +143,21 @@ void info::fillLocation() {
 
 void info::fillConnection() {
   connectionLine.setCaption(page_.pageLocation().empty() ? "" : page_.pageEncrypted() ? kEncryptedLine : kNotEncryptedLine);
+}
+
+void info::fillLogins() {
+  page_.countSavedLogins([this, alive = std::weak_ptr<const char>(alive_)](std::optional<std::size_t> count) {
+    if (alive.expired()) return;
+    loginsLine.setCaption(count ? savedLoginsLine(*count) : "");
+    forgetLogins.setVisible(count && *count > 0);
+  });
+}
+
+void info::forgetLogins_Click() {
+  if (!app().YesNo(forgetLoginsQuestion(html::hostOfOrigin(html::originOf(page_.pageLocation()))))) return;
+  page_.forgetSavedLogins([this, alive = std::weak_ptr<const char>(alive_)](bool) {
+    if (!alive.expired()) fillLogins();
+  });
 }
 
 void info::fillBlocking() {
@@ -155,6 +191,7 @@ void info::Form_Load() {
   fillLocation();
   if (!page_.viewShown()) Text3.setText(kNoLocationMarker);
   fillConnection();
+  fillLogins();
   fillBlocking();
   // The close button has the focus when the window opens.
   Command1.SetFocus();
@@ -168,6 +205,7 @@ void info::Command2_Click() {
   fillLocation();
   markInitialAddress();
   fillConnection();
+  fillLogins();
   fillBlocking();
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <string>
+
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Frame.h"
@@ -18,6 +22,10 @@ inline constexpr const char* kInitialAddress = "<+-TargetURL-+>";
 // How the page came: the line below the window's own controls.
 inline constexpr const char* kEncryptedLine = "Connection: encrypted";
 inline constexpr const char* kNotEncryptedLine = "Connection: not encrypted";
+// The logins kept for the page's site, and the question before they are forgotten.
+std::string savedLoginsLine(std::size_t count);
+std::string forgetLoginsQuestion(const std::string& host);
+inline constexpr const char* kForgetLoginsCaption = "Vergessen";
 // Content blocking of the page: the line, then the switch's caption, which says what it will do.
 inline constexpr const char* kBlockedLine = "Blocked requests: ";
 inline constexpr const char* kNotCountedLine = "Blocking is on; a private run counts nothing";
@@ -43,6 +51,9 @@ class info : public forms::Form {
   forms::CommandButton Command1;
   // Beyond the window's own controls, below them: whether the page came encrypted.
   forms::Label connectionLine;
+  // The row below it: the logins kept for the page's site, and a button that forgets them.
+  forms::Label loginsLine;
+  forms::CommandButton forgetLogins;
   // Two rows below it: how many of the page's requests were blocked, and the switch for the site.
   forms::Label blockingLine;
   forms::CommandButton blockingSwitch;
@@ -50,6 +61,7 @@ class info : public forms::Form {
   void Form_Load() override;
   void Command2_Click();  // Refresh
   void Command1_Click();  // Close: hides, stays loaded
+  void forgetLogins_Click();
 
  private:
   void fillTitle();
@@ -57,9 +69,12 @@ class info : public forms::Form {
   void markInitialAddress();
   void fillLocation();
   void fillConnection();
+  void fillLogins();
   void fillBlocking();
   void blockingSwitch_Click();
   PageSource& page_;
+  // Answers of the keyring that come after the window was unloaded find it gone.
+  std::shared_ptr<const char> alive_ = std::make_shared<const char>(0);
 };
 
 }  // namespace velmora::siteinfo

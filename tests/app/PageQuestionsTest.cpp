@@ -208,5 +208,47 @@ TEST_F(PageQuestionsTest, APageThatDoesNotAnswerIsAskedAboutInABoxThatWaitsForTh
   EXPECT_EQ(told, (std::vector<bool>{false, true, false}));
 }
 
+// Keeping a login offers three answers, "Nicht jetzt" the default; only "Nie" records the site, and
+// only "Speichern" keeps the login. A known user's new password is asked about in words of its own.
+TEST_F(PageQuestionsTest, KeepingALoginIsAskedWithNotNowAsTheDefaultAndNeverRecordsTheSite) {
+  std::vector<std::string> texts;
+  std::vector<std::vector<std::string>> offered;
+  int chosen = -1;
+  h.app.setChoiceHandler([&](const std::string& text, const std::vector<std::string>& answers, int defaultAnswer) {
+    texts.push_back(text);
+    offered.push_back(answers);
+    return chosen < 0 ? defaultAnswer : chosen;
+  });
+  int nevers = 0;
+  const html::SavingPassword saving{"konto.example", "anna", false, false, [&] { ++nevers; }};
+  struct Row {
+    int chosen;
+    bool kept;
+    int nevers;
+  };
+  const Row rows[] = {{-1, false, 0}, {0, true, 0}, {1, false, 0}, {2, false, 1}};
+  for (const Row& row : rows) {
+    chosen = row.chosen;
+    nevers = 0;
+    EXPECT_EQ(questions.savePassword(saving), row.kept) << row.chosen;
+    EXPECT_EQ(nevers, row.nevers) << row.chosen;
+  }
+  EXPECT_EQ(texts[0], "Passwort für konto.example speichern? Benutzer: anna");
+  EXPECT_EQ(offered[0], (std::vector<std::string>{"Speichern", "Nicht jetzt", "Nie für diese Seite"}));
+
+  chosen = -1;
+  html::SavingPassword update = saving;
+  update.update = true;
+  EXPECT_FALSE(questions.savePassword(update));
+  EXPECT_EQ(texts.back(), "Passwort für anna auf konto.example ändern?");
+  EXPECT_EQ(offered.back(), (std::vector<std::string>{"Ändern", "Nicht jetzt"}));
+
+  html::SavingPassword plain = saving;
+  plain.unencrypted = true;
+  questions.savePassword(plain);
+  EXPECT_EQ(texts.back(), "Passwort für konto.example speichern? Benutzer: anna\n\n"
+                          "Die Seite ist nicht verschlüsselt: das Passwort wird lesbar gesendet.");
+}
+
 }  // namespace
 }  // namespace velmora::app

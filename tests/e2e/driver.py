@@ -214,8 +214,9 @@ class Browser:
 
     started = []
 
-    def __init__(self, binary, cwd=None, extra_env=None, args=(), home=None, unset_env=()):
-        """A program in a home of its own, or in the given Home, which the caller then removes."""
+    def __init__(self, binary, cwd=None, extra_env=None, args=(), home=None, unset_env=(), log_stdout=False):
+        """A program in a home of its own, or in the given Home, which the caller then removes. With
+        log_stdout, its standard output goes into its log too (GLib writes debug lines there)."""
         env = dict(os.environ)
         # A home and XDG folders of its own, so that site data and downloads never reach the user's.
         self.owns_home = home is None
@@ -230,7 +231,7 @@ class Browser:
         # Appending: the program writes at the end however far this side has read.
         self.stderr = tempfile.TemporaryFile(mode="a+")
         self.proc = subprocess.Popen([binary, *args], cwd=cwd or os.path.dirname(binary), env=env,
-                                     stderr=self.stderr)
+                                     stderr=self.stderr, stdout=self.stderr if log_stdout else None)
         Browser.started.append(self)
 
     def windows(self, name=None):

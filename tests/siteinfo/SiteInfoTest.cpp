@@ -2,8 +2,13 @@
 // info button. Real: forms runtime, main window, site information window. Faked: the HTML view
 // (scripted), so the title, location and the view's visibility can be set directly.
 
+#include <algorithm>
+
 #include "mainwindow/MainWindowFixture.h"
 #include "platform/html/Addresses.h"
+#include "platform/html/LoginKeeper.h"
+#include "platform/profile/NeverSaveSites.h"
+#include "support/ScratchFolder.h"
 
 namespace velmora::siteinfo {
 namespace {
@@ -139,6 +144,73 @@ TEST_F(SiteInfo, TheBlockingRowCountsThePagesBlockedRequestsAndItsSwitchActsOnTh
   window().Command2.userPushed();
   EXPECT_EQ(window().blockingLine.Caption(), kNoFilterListsLine);
   EXPECT_FALSE(window().blockingSwitch.Visible());
+}
+
+// The logins kept for sites, in memory.
+class KeptLogins : public secrets::FormPasswords {
+ public:
+  void find(const std::string& origin, Found done) override {
+    std::vector<secrets::FormLogin> found;
+    std::copy_if(logins.begin(), logins.end(), std::back_inserter(found),
+                 [&](const secrets::FormLogin& l) { return l.origin == origin; });
+    done(std::move(found), {});
+  }
+  void store(const secrets::FormLogin& login, std::function<void(bool)> done) override {
+    logins.push_back(login);
+    done(true);
+  }
+  void forget(const std::string& origin, const std::string& user, std::function<void(bool)> done) override {
+    std::erase_if(logins, [&](const secrets::FormLogin& l) {
+      return l.origin == origin && (user.empty() || l.user == user);
+    });
+    done(true);
+  }
+  std::vector<secrets::FormLogin> logins;
+};
+
+TEST_F(SiteInfo, ARowBelowTheConnectionLineCountsTheSitesLoginsAndForgetsThemAfterAQuestion) {
+  window().Show();
+  // No page, and a run that keeps no logins: nothing to count.
+  EXPECT_EQ(window().loginsLine.Caption(), "");
+  EXPECT_FALSE(window().forgetLogins.Visible());
+  load("https://konto.test/anmelden", "Konto");
+  window().Command2.userPushed();
+  EXPECT_EQ(window().loginsLine.Caption(), "");
+
+  testing::ScratchFolder profile;
+  KeptLogins kept;
+  kept.logins = {{"https://konto.test", "https://konto.test", "anna", "u", "p", "1", 1},
+                 {"https://konto.test", "https://konto.test", "bert", "u", "p", "2", 2},
+                 {"https://konto.test:8443", "https://konto.test:8443", "carl", "u", "p", "3", 3}};
+  profile::NeverSaveSites never(h.loop, profile.path().string());
+  html::LoginKeeper keeper(kept, never);
+  h.services.logins = &keeper;
+  window().Command2.userPushed();
+  EXPECT_EQ(window().loginsLine.Caption(), "Gespeicherte Anmeldungen: 2");
+  ASSERT_TRUE(window().forgetLogins.Visible());
+  // In the row below the line on the connection, inside the window; the design's controls stay.
+  EXPECT_GE(window().loginsLine.Top(), window().connectionLine.Top() + window().connectionLine.Height());
+  EXPECT_GE(window().forgetLogins.Top(), window().connectionLine.Top() + window().connectionLine.Height());
+  EXPECT_GE(window().ScaleHeight(), window().forgetLogins.Top() + window().forgetLogins.Height());
+  EXPECT_EQ(window().Command2.Top(), 3360);
+  EXPECT_EQ(window().Command1.Left(), 3960);
+  EXPECT_EQ(window().Label1.Height(), 3015);
+
+  // "Nein", the default, forgets nothing.
+  window().forgetLogins.userPushed();
+  ASSERT_EQ(h.questions.size(), 1u);
+  EXPECT_EQ(h.questions[0], "Alle gespeicherten Anmeldungen für konto.test vergessen?");
+  EXPECT_EQ(kept.logins.size(), 3u);
+  EXPECT_EQ(window().loginsLine.Caption(), "Gespeicherte Anmeldungen: 2");
+
+  h.answerYes = true;
+  window().forgetLogins.userPushed();
+  EXPECT_EQ(window().loginsLine.Caption(), "Gespeicherte Anmeldungen: 0");
+  EXPECT_FALSE(window().forgetLogins.Visible());
+  // Another port is another site, whose logins stay.
+  ASSERT_EQ(kept.logins.size(), 1u);
+  EXPECT_EQ(kept.logins[0].user, "carl");
+  h.services.logins = nullptr;
 }
 
 TEST_F(SiteInfo, RefreshTestsTheInitialAddressLastAndTheCloseButtonHasTheFocus) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -71,9 +72,21 @@ struct PageNotAnswering {
   std::string host;  // the page's host, or its whole address when it has none
 };
 
+// A login that a form of the page sent, which the user may have kept in the desktop's keyring: a
+// user not known for the site, or a known user's new password (`update`). Besides yes and no the
+// user may answer never for this site, which `never` records; the question's answer is then no.
+struct SavingPassword {
+  std::string host;
+  std::string user;
+  bool update = false;
+  bool unencrypted = false;  // the page came over plain HTTP
+  std::function<void()> never;
+};
+
 // One question a page puts to the user. A new kind joins here, in the desk's policy and in the
 // program's answers.
 using PageQuestion =
-    std::variant<CertificateProblem, PermissionRequest, FormResend, LinkForOtherProgram, PageNotAnswering>;
+    std::variant<CertificateProblem, PermissionRequest, FormResend, LinkForOtherProgram, PageNotAnswering,
+                 SavingPassword>;
 
 }  // namespace velmora::html

@@ -30,6 +30,8 @@ QuestionPolicy policyFor(const PageQuestion& question) {
           [](const LinkForOtherProgram&) { return QuestionPolicy::DropWhileBusy; },
           // Whether the page answers is asked about its latest state only.
           [](const PageNotAnswering&) { return QuestionPolicy::NewestReplaces; },
+          // The newest login sent is the one the user just typed.
+          [](const SavingPassword&) { return QuestionPolicy::NewestReplaces; },
       },
       question);
 }

@@ -20,6 +20,7 @@
 #include "platform/html/Addresses.h"
 #include "platform/html/LocalHttpServer.h"
 #include "platform/html/RealViewTest.h"
+#include "platform/html/TestCertificates.h"
 #include "platform/html/webkit/WebKitHtmlView.h"
 #include "platform/shell/RecordingShell.h"
 #include "support/ScratchFolder.h"
@@ -70,49 +71,9 @@ class PageQuestionsViewTest : public testing::RealViewTest {
 
 // --- certificates ---
 
-// The certificates of the tests, made fresh as they run: nothing that expires is kept with the
-// sources.
-class Certificates {
- public:
-  Certificates() {
-    const std::string target = folder_.path().string();
-    const char* argv[] = {"/usr/bin/python3", VELMORA_MAKE_CERTS, target.c_str(), nullptr};
-    gint status = -1;
-    made_ = g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
-                         nullptr, &status, nullptr) &&
-            g_spawn_check_wait_status(status, nullptr);
-  }
-  bool made() const { return made_; }
-  std::string pem(const std::string& name) const { return (folder_ / (name + ".pem")).string(); }
-  std::string key(const std::string& name) const { return (folder_ / (name + ".key")).string(); }
-
-  // The SHA-256 fingerprint of a certificate file, as the user is shown it.
-  std::string fingerprint(const std::string& name) const {
-    GTlsCertificate* certificate = g_tls_certificate_new_from_file(pem(name).c_str(), nullptr);
-    if (!certificate) return "";
-    GByteArray* der = nullptr;
-    g_object_get(certificate, "certificate", &der, nullptr);
-    gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, der->data, der->len);
-    std::string text;
-    for (const gchar* c = hex; *c; c += 2) {
-      if (!text.empty()) text += ':';
-      text += static_cast<char>(g_ascii_toupper(c[0]));
-      text += static_cast<char>(g_ascii_toupper(c[1]));
-    }
-    g_free(hex);
-    g_byte_array_unref(der);
-    g_object_unref(certificate);
-    return text;
-  }
-
- private:
-  testing::ScratchFolder folder_;
-  bool made_ = false;
-};
-
 // Made once, by the first test that needs them.
-const Certificates& testCertificates() {
-  static const Certificates made;
+const testing::Certificates& testCertificates() {
+  static const testing::Certificates made;
   return made;
 }
 
@@ -139,7 +100,7 @@ class CertificateTest : public PageQuestionsViewTest, public ::testing::WithPara
     });
   }
 
-  const Certificates& certificates = testCertificates();
+  const testing::Certificates& certificates = testCertificates();
   std::unique_ptr<testing::LocalHttpServer> server;
   std::vector<CertificateProblem> problems;
   bool answer = false;
@@ -188,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The user may leave while being asked: a newer navigation wins, and the old answer loads nothing.
 TEST_F(PageQuestionsViewTest, AnAnswerGivenAfterANewerNavigationLoadsNothing) {
-  const Certificates& certificates = testCertificates();
+  const testing::Certificates& certificates = testCertificates();
   ASSERT_TRUE(certificates.made());
   testing::LocalHttpServer secure(certificates.pem("selfsigned"), certificates.key("selfsigned"));
   secure.addPage("/", page("Geschützt"));
@@ -209,7 +170,7 @@ TEST_F(PageQuestionsViewTest, AnAnswerGivenAfterANewerNavigationLoadsNothing) {
 // open (the user, or a later start of the program, asks for another address) neither takes the
 // first answer for itself nor is lost: the first answer loads nothing, and the second is asked.
 TEST_F(PageQuestionsViewTest, EachCertificateAnswerActsOnlyForItsOwnLoad) {
-  const Certificates& certificates = testCertificates();
+  const testing::Certificates& certificates = testCertificates();
   ASSERT_TRUE(certificates.made());
   testing::LocalHttpServer first(certificates.pem("selfsigned"), certificates.key("selfsigned"));
   testing::LocalHttpServer second(certificates.pem("expired"), certificates.key("expired"));

@@ -35,7 +35,8 @@ struct ViewParts::Signals {
   }
 };
 
-ViewParts::ViewParts(WebKitWebView* widget, GCancellable* cancellable, HtmlView& html, ViewLoads& loads)
+ViewParts::ViewParts(WebKitWebView* widget, GCancellable* cancellable, HtmlView& html, ViewLoads& loads,
+                     LoginKeeper* keeper)
     : view(widget),
       httpsFirst(widget,
                  [widget, &loads](const std::string& plainUri) {
@@ -54,7 +55,9 @@ ViewParts::ViewParts(WebKitWebView* widget, GCancellable* cancellable, HtmlView&
       permissions(widget, html),
       resends(widget, html, loads),
       logins(widget),
-      blocking(widget) {
+      blocking(widget),
+
+      formLogins(widget, html, keeper) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
   g_signal_connect(view, "script-dialog", G_CALLBACK(Signals::scriptDialog), this);
 }

@@ -9,6 +9,7 @@
 #include "platform/html/webkit/ContentBlocking.h"
 #include "platform/html/webkit/DownloadHandOff.h"
 #include "platform/html/webkit/DroppedLoadRetry.h"
+#include "platform/html/webkit/FormLogins.h"
 #include "platform/html/webkit/FullScreen.h"
 #include "platform/html/webkit/HttpsFirst.h"
 #include "platform/html/webkit/LoadVerdict.h"
@@ -43,7 +44,8 @@ ViewWidget newViewWidget();
 // Each part watches the widget for what it handles and reports straight to the view's handlers or
 // its desk of questions; what concerns the load goes through the view's ViewLoads.
 struct ViewParts {
-  ViewParts(_WebKitWebView* view, _GCancellable* cancellable, HtmlView& html, ViewLoads& loads);
+  ViewParts(_WebKitWebView* view, _GCancellable* cancellable, HtmlView& html, ViewLoads& loads,
+            LoginKeeper* formLogins);
   ~ViewParts();
   ViewParts(const ViewParts&) = delete;
   ViewParts& operator=(const ViewParts&) = delete;
@@ -90,6 +92,7 @@ struct ViewParts {
   ResendGate resends;
   LoginEscape logins;
   ContentBlocking blocking;
+  FormLogins formLogins;
 
  private:
   struct Signals;

@@ -61,6 +61,9 @@ WebKitWebContext* makeContext(const WebContextOptions& options) {
   WebKitWebsiteDataManager* manager =
       options.ephemeral ? webkit_website_data_manager_new_ephemeral() : persistentDataManager();
   webkit_website_data_manager_set_itp_enabled(manager, TRUE);
+  // A site's HTTP login that the user asks WebKit's login dialog to remember goes into the desktop's
+  // keyring; a run that keeps no saved data never keeps one.
+  webkit_website_data_manager_set_persistent_credential_storage_enabled(manager, !options.ephemeral);
   webkit_cookie_manager_set_accept_policy(webkit_website_data_manager_get_cookie_manager(manager),
                                           WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
   // No favicon database: nothing in the program shows a site's icon, and the database would open

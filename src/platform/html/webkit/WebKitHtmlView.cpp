@@ -48,12 +48,12 @@ struct WebKitHtmlView::Signals {
   }
 };
 
-WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name)
+WebKitHtmlView::WebKitHtmlView(forms::Form& form, std::string name, LoginKeeper* formLogins)
     : HtmlView(form, std::move(name)),
       widget_(newViewWidget()),
       cancellable_(g_cancellable_new()),
       titles_(view(), cancellable_, [this](std::uint64_t doc, const std::string* title) { titleAnswered(doc, title); }),
-      parts_(std::make_unique<ViewParts>(view(), cancellable_, *this, static_cast<ViewLoads&>(*this))) {
+      parts_(std::make_unique<ViewParts>(view(), cancellable_, *this, static_cast<ViewLoads&>(*this), formLogins)) {
   g_signal_connect(view(), "load-changed", G_CALLBACK(Signals::loadChanged), this);
   g_signal_connect(view(), "load-failed", G_CALLBACK(Signals::loadFailed), this);
   g_signal_connect(view(), "notify::title", G_CALLBACK(Signals::titleNotified), this);

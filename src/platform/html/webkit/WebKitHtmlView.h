@@ -27,7 +27,8 @@ namespace velmora::html {
 // DocumentComplete with the final title. Everything else lives in its parts (ViewParts).
 class WebKitHtmlView : public HtmlView, private ViewLoads {
  public:
-  WebKitHtmlView(forms::Form& form, std::string name);
+  // `formLogins` keeps and fills in the logins of web forms; none in a run that keeps no saved data.
+  WebKitHtmlView(forms::Form& form, std::string name, LoginKeeper* formLogins = nullptr);
   ~WebKitHtmlView() override;
 
   void Navigate(const std::string& address) override;

@@ -12,6 +12,16 @@ constexpr const char* kDocumentTitleMessage = "velmora-document-title";
 // refuses such a request in the page's process and says so only on the page's console.
 constexpr const char* kRequestBlockedMessage = "velmora-request-blocked";
 
+// A login form came to be in a frame, sent by the page: the page's address, the frame's and the
+// form's action, as (sss). Answered with the logins to offer as an array of user and password,
+// a(ss), the one to fill first at its head; an empty array when nothing may be filled.
+constexpr const char* kLoginFormMessage = "velmora-login-form";
+
+// A form with a password field is being sent, sent by the page: the page's address, the frame's,
+// the form's action, and the form's input fields in their order as type, name and value,
+// (sssa(sss)). Not answered.
+constexpr const char* kFormSentMessage = "velmora-form-sent";
+
 // Where the program's part for the page's process is kept: a folder of this name beside the
 // program, or under its installation's libexec/velmora.
 constexpr const char* kExtensionFolderName = "web-extensions";
