@@ -60,11 +60,14 @@ class ContentBlockingTest : public testing::RealViewTest {
  protected:
   void SetUp() override {
     listFile = scratch.file("lists/easylist.txt", kList).string();
-    testing::LocalHttpServer::Response resource;
-    resource.contentType = "application/octet-stream";
-    resource.body = "x";
-    for (const char* path : {"/ads/banner-ad.js", "/img/banner-ad.png", "/allowed/banner-ad.png", "/img/photo.png"})
-      server.add(path, resource);
+    testing::LocalHttpServer::Response script;
+    script.contentType = "text/javascript";
+    script.body = "var seen = true;";
+    server.add("/ads/banner-ad.js", script);
+    // While the page waits for its script, WebKit fetches the pictures further down ahead of time.
+    // They are real pictures: one that fails to decode is thrown away and asked for a second time.
+    for (const char* path : {"/img/banner-ad.png", "/allowed/banner-ad.png", "/img/photo.png"})
+      server.add(path, testing::LocalHttpServer::Response::onePixelPng());
     server.addPage("/", kPage);
     start();
   }
@@ -124,8 +127,8 @@ TEST_F(ContentBlockingTest, BlockedRequestsNeverReachTheServerHiddenElementsAreN
     EXPECT_EQ(view->BlockedRequests(), std::nullopt);
   }
   EXPECT_EQ(blockedHits(), 0);
-  EXPECT_GE(server.hits("/allowed/banner-ad.png"), 1) << "the exception lets its resource through";
-  EXPECT_GE(server.hits("/img/photo.png"), 1);
+  EXPECT_EQ(server.hits("/allowed/banner-ad.png"), 1) << "the exception lets its resource through";
+  EXPECT_EQ(server.hits("/img/photo.png"), 1);
   EXPECT_TRUE(view->BlockingAvailable());
   EXPECT_TRUE(view->BlockingOn());
 }
@@ -135,9 +138,8 @@ TEST_F(ContentBlockingTest, ASiteSwitchedOffLoadsEverythingFromItsNextLoadOnAndS
   view->setBlockingOn(false);
   EXPECT_FALSE(view->BlockingOn());
   EXPECT_EQ(load("127.0.0.1"), kUnfiltered);
-  // WebKit may ask for a resource twice (its preload scanner, then the document); each arrived.
-  EXPECT_GE(server.hits("/ads/banner-ad.js"), 1);
-  EXPECT_GE(server.hits("/img/banner-ad.png"), 1);
+  EXPECT_EQ(server.hits("/ads/banner-ad.js"), 1);
+  EXPECT_EQ(server.hits("/img/banner-ad.png"), 1);
   if (kCounted) {
     EXPECT_EQ(view->BlockedRequests(), 0u);
   }
