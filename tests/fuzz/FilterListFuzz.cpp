@@ -3,7 +3,8 @@
 // the filter list.
 //
 // Invariants: every part is one valid JSON array of rule objects, within the limit; every address
-// filter is printable ASCII, as WebKit requires; the counts agree with what was written and with
+// filter is printable ASCII, as WebKit requires; a hiding rule names its sites in its address filter,
+// never in a site condition; the counts agree with what was written and with
 // their reasons and with the list's lines.
 
 #include <algorithm>
@@ -34,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(filter && !filter->empty(), "the address filter is not empty");
       for (const char c : *filter)
         FUZZ_CHECK(c >= 0x20 && c < 0x7F, "the address filter is printable ASCII");
+      if (rule.find("\"css-display-none\"") != std::string_view::npos)
+        FUZZ_CHECK(rule.find("\"if-domain\":") == std::string_view::npos, "a hiding rule names its sites in its address");
     }
     rules += members->size();
   }

@@ -270,6 +270,19 @@ class Converter {
       // Without a condition left, the list's exceptions take the rule back wherever it applied.
       const auto condition = resolveDomains(rule.domains);
       if (!condition) continue;
+      // A rule for named sites names each in its address filter, for that site's documents.
+      // WebKit matches every request of every page against the address filters first and looks at
+      // a rule's sites only then, so thousands of rules with the address filter ".*" and a site
+      // condition slowed every load by half.
+      if (condition->kind == DomainCondition::Kind::IfDomain) {
+        for (const auto& site : condition->domains) {
+          Trigger onSite;
+          onSite.urlFilter = siteUrlFilter(site);
+          onSite.types = Document;
+          hide.push_back(ruleJson(onSite, "css-display-none", rule.selector));
+        }
+        continue;
+      }
       Trigger trigger;
       trigger.domains = *condition;
       hide.push_back(ruleJson(trigger, "css-display-none", rule.selector));

@@ -34,13 +34,15 @@ constexpr bool kCounted = true;
 constexpr bool kCounted = false;
 #endif
 
-// Paths as the generic rules of the big lists catch them, an exception, and hiding by class.
+// Paths as the generic rules of the big lists catch them, an exception, and hiding by class on the
+// test's two sites and on another site, whose rule the page does not see.
 constexpr const char* kList =
     "[Adblock Plus 2.0]\n"
     "! Title: the test's list\n"
     "/banner-ad.\n"
     "@@/allowed/*\n"
-    "##.ad-box\n";
+    "127.0.0.1,localhost##.ad-box\n"
+    "example.org##.text\n";
 
 // The page reports in its title, once loaded, whether the ad box and the text beside it are shown.
 constexpr const char* kPage =
@@ -108,6 +110,15 @@ class ContentBlockingTest : public testing::RealViewTest {
     view->onDocumentComplete = nullptr;
     return view->LocationName();
   }
+  // Rewrites the note beside the compiled filters as an older program wrote it: the list's checksum
+  // and the number of parts, without the conversion that made them.
+  void noteWithoutConversion() {
+    const auto note = scratch / "cache/content-filters/easylist.source";
+    std::string checksum, parts;
+    std::ifstream(note) >> checksum >> parts;
+    ASSERT_FALSE(parts.empty());
+    std::ofstream(note, std::ios::trunc) << checksum << ' ' << parts << '\n';
+  }
   int blockedHits() const { return server.hits("/ads/banner-ad.js") + server.hits("/img/banner-ad.png"); }
 
   testing::ScratchFolder scratch;
@@ -155,7 +166,7 @@ TEST_F(ContentBlockingTest, ASiteSwitchedOffLoadsEverythingFromItsNextLoadOnAndS
   EXPECT_EQ(load("127.0.0.1"), kFiltered);
 }
 
-TEST_F(ContentBlockingTest, TheStoreIsCompiledOnceAndAgainForAChangedListOrADamagedStore) {
+TEST_F(ContentBlockingTest, TheStoreIsCompiledOnceAndAgainForAChangedListADamagedStoreOrAnOlderConversion) {
   ASSERT_EQ(report->outcome, Outcome::Compiled) << report->failure;
   EXPECT_GT(report->rules, 0u);
   const auto damage = [this] {
@@ -173,6 +184,8 @@ TEST_F(ContentBlockingTest, TheStoreIsCompiledOnceAndAgainForAChangedListOrADama
       {"a start after it", [] {}, Outcome::Loaded},
       {"a damaged store", damage, Outcome::Compiled},
       {"a start after the rebuild", [] {}, Outcome::Loaded},
+      {"a store noted by an older conversion", [this] { noteWithoutConversion(); }, Outcome::Compiled},
+      {"a start after that", [] {}, Outcome::Loaded},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

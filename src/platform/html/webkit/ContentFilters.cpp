@@ -38,10 +38,14 @@ void offLoop(const Lifetime& lifetime, std::function<void()> work, std::function
 
 double msSince(gint64 start) { return static_cast<double>(g_get_monotonic_time() - start) / 1000.0; }
 
-// The file beside a list's compiled filters that names the list's checksum and its number of parts.
+// The file beside a list's compiled filters that names the list's checksum, its number of parts and
+// the conversion that made them.
 std::string sourceFile(const std::string& folder, const std::string& name) {
   return folder + "/" + name + ".source";
 }
+// Changes whenever the same list becomes other rules, so that filters compiled by an older
+// conversion are compiled anew.
+constexpr const char* kConversion = "conversion-2";
 std::string partIdentifier(const std::string& name, std::size_t part) { return name + "-" + std::to_string(part); }
 
 std::string droppedText(const contentfilter::ConversionCounts& counts) {
@@ -155,9 +159,10 @@ void ContentFilters::prepare(List& list, bool mayLoad) {
         gchar* stored = nullptr;
         if (!recorded.empty() && g_file_get_contents(recorded.c_str(), &stored, nullptr, nullptr)) {
           std::istringstream in(stored);
-          std::string checksum;
+          std::string checksum, conversion;
           std::size_t parts = 0;
-          if (in >> checksum >> parts && checksum == prepared->checksum) prepared->storedParts = parts;
+          if (in >> checksum >> parts >> conversion && checksum == prepared->checksum && conversion == kConversion)
+            prepared->storedParts = parts;
           g_free(stored);
         }
         if (prepared->storedParts == 0) {
@@ -220,7 +225,8 @@ void ContentFilters::save(List& list, std::size_t part) {
     list.report.compileMs = msSince(list.compileStart);
     // The checksum is written last: a start that ends half-way through compiles the list again.
     const std::string recorded = sourceFile(options_.storeFolder, list.source.name);
-    const std::string line = prepared.checksum + " " + std::to_string(prepared.parts.size()) + "\n";
+    const std::string line =
+        prepared.checksum + " " + std::to_string(prepared.parts.size()) + " " + kConversion + "\n";
     offLoop(
         lifetime_,
         [recorded, line] {

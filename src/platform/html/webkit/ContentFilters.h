@@ -50,9 +50,10 @@ struct FilterListReport {
 // The program's content filters: each list is converted to WebKit's content-blocker rules and
 // compiled into a store in the cache folder once, in the background; a later start loads the
 // compiled filters without converting. The store keeps, beside each list's filters, the checksum of
-// the list they came from: a changed list (a Debian update) is compiled anew, and so is a filter
-// the store cannot load (damaged). Views take the filters as each list is ready: until then a page
-// loads unfiltered. One exists per program; views made while it lives use it.
+// the list they came from and the conversion that made them: a changed list (a Debian update) or a
+// changed conversion is compiled anew, and so is a filter the store cannot load (damaged). Views
+// take the filters as each list is ready: until then a page loads unfiltered. One exists per
+// program; views made while it lives use it.
 class ContentFilters {
  public:
   struct Options {
