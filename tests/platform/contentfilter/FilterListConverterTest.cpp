@@ -219,6 +219,42 @@ INSTANTIATE_TEST_SUITE_P(
         HideCase{"exception_for_another_selector", "##.ad\nexample.com#@#.banner", {hide(R"j(".ad")j")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct GenericHidingCase {
+  const char* name;
+  std::string list;
+  Parts parts;
+  std::size_t leftOut;  // counted as "generic-hiding"
+};
+
+class WithoutGenericHidingTest : public ::testing::TestWithParam<GenericHidingCase> {};
+
+// Hiding rules that name no site they apply on are left out and counted; those on sites stay.
+TEST_P(WithoutGenericHidingTest, KeepsOnlyHidingOnSites) {
+  const auto list = convertFilterList(GetParam().list, ConversionOptions{.genericHiding = false});
+  EXPECT_EQ(partsOf(list), GetParam().parts);
+  const auto expectedBy = GetParam().leftOut ? std::map<std::string, std::size_t>{{"generic-hiding", GetParam().leftOut}}
+                                             : std::map<std::string, std::size_t>{};
+  EXPECT_EQ(list.counts.droppedBy, expectedBy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, WithoutGenericHidingTest,
+    ::testing::Values(
+        GenericHidingCase{"generic", "##.ad-banner\n##.sponsor", {}, 2},
+        GenericHidingCase{"except_on_a_site", "~example.com##.ad", {}, 1},
+        GenericHidingCase{"on_sites", "example.com,~shop.example.com##.ad\nb.org##.x",
+                          {{hideOn(R"j(".ad")j", exampleComAlone),
+                            hideOn(R"j(".x")j", R"j(^[^:]+://+([^/:]+\\.)?b\\.org[:/])j")}},
+                          0},
+        GenericHidingCase{"same_selector_generic_and_on_a_site", "##.ad\nexample.com##.ad",
+                          {{hideOn(R"j(".ad")j", exampleCom)}}, 1},
+        GenericHidingCase{"generic_taken_back_on_a_site", "##.ad\nexample.com#@#.ad", {}, 1},
+        GenericHidingCase{"taken_back_everywhere", "##.ad\n#@#.ad", {}, 0},
+        GenericHidingCase{"hiding_exceptions_alone_write_no_part", "##.ad\n@@||forum.example^$generichide", {}, 1},
+        GenericHidingCase{"network_rules_stay", "||ads.example^\n##.ad",
+                          {{block(R"j("url-filter":"^[^:]+://+([^/:]+\\.)?ads\\.example[:/]")j"), topDocument}}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FilterListConverterTest, ExceptionsFollowWhatTheyUndoAndImportantRulesFollowThem) {
   const auto list = convertFilterList("||a.example^$important\n@@||a.example/ok^\n||b.example^\n");
   EXPECT_EQ(partsOf(list),

@@ -35,14 +35,16 @@ constexpr bool kCounted = false;
 #endif
 
 // Paths as the generic rules of the big lists catch them, an exception, and hiding by class on the
-// test's two sites and on another site, whose rule the page does not see.
+// test's two sites, on another site and on every site. The page sees only its sites' rule: the
+// program leaves out hiding that names no site.
 constexpr const char* kList =
     "[Adblock Plus 2.0]\n"
     "! Title: the test's list\n"
     "/banner-ad.\n"
     "@@/allowed/*\n"
     "127.0.0.1,localhost##.ad-box\n"
-    "example.org##.text\n";
+    "example.org##.text\n"
+    "##.text\n";
 
 // The page reports in its title, once loaded, whether the ad box and the text beside it are shown.
 constexpr const char* kPage =
