@@ -4,7 +4,8 @@
 //  - a later start: the time until the compiled filters are loaded, against the same program's start
 //    of a view without them (the filters load beside the start, not before it);
 //  - a page of 20 pictures that no rule matches, loaded in the program's view with the filters and
-//    in one without them, in turns (ratio; the goal is at most 1.05);
+//    in one without them, in turns (ratio; the goal is at most 1.05), and in a third view whose
+//    filters keep the hiding rules that name no site, which the program leaves out (what they cost);
 //  - a page of 20 pictures under a path that EasyList blocks: the requests that reach the server and
 //    the load time, with and without the filters;
 //  - the memory (PSS) of the process tree after that page, in a program with the filters and in one
@@ -49,18 +50,10 @@ std::string picturesPage(const std::string& folder) {
   return html + "</body></html>";
 }
 
-// A one-pixel PNG.
-const std::string kPng(
-    "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\rIDATx\x9c"
-    "c\xf8\xff\xff?\0\x05\xfe\x02\xfe\xa7\x35\x81\x84\0\0\0\0IEND\xae\x42\x60\x82",
-    67);
-
 void serve(testing::LocalHttpServer& server) {
   server.addPage("/plain", picturesPage("/img/photo-"));
   server.addPage("/news", picturesPage("/ads/banners/"));
-  testing::LocalHttpServer::Response png;
-  png.contentType = "image/png";
-  png.body = kPng;
+  const auto png = testing::LocalHttpServer::Response::onePixelPng();
   for (int i = 1; i <= kPictures; ++i) {
     server.add("/img/photo-" + std::to_string(i) + ".png", png);
     server.add("/ads/banners/" + std::to_string(i) + ".png", png);
@@ -109,7 +102,8 @@ struct View {
 std::string listFolder = html::kDebianFilterListFolder;
 
 std::unique_ptr<html::ContentFilters> startFilters(const std::string& store, double& ms,
-                                                   std::vector<html::FilterListReport>* reports = nullptr) {
+                                                   std::vector<html::FilterListReport>* reports = nullptr,
+                                                   bool genericHiding = false) {
   auto lists = html::findFilterLists(listFolder);
   std::size_t done = 0;
   const gint64 start = g_get_monotonic_time();
@@ -120,7 +114,8 @@ std::unique_ptr<html::ContentFilters> startFilters(const std::string& store, dou
       .listDone = [&](const html::FilterListReport& report) {
         ++done;
         if (reports) reports->push_back(report);
-      }});
+      },
+      .genericHiding = genericHiding});
   testing::runLoopUntil([&] { return done == lists.size(); }, 600);
   ms = msSince(start);
   return filters;
@@ -201,17 +196,29 @@ int main(int argc, char** argv) {
   auto unfiltered = std::make_unique<View>(app);
   unfiltered->load(server.url("/plain"));
 
+  const auto printFirstStart = [](const std::vector<html::FilterListReport>& reports, double ms) {
+    for (const auto& r : reports)
+      std::printf("  %-12s %7zu rules, %6zu left out, %zu part(s): convert %7.0f ms, compile %7.0f ms%s\n",
+                  r.name.c_str(), r.rules, r.dropped, r.parts, r.convertMs, r.compileMs,
+                  r.outcome == html::FilterListReport::Outcome::Compiled ? "" : "  (NOT COMPILED)");
+    std::printf("  all lists ready after %.0f ms (pages load unfiltered until then)\n", ms);
+    std::fflush(stdout);
+  };
   std::printf("first start: conversion on the worker, then WebKit's compile into the store\n");
   double firstMs = 0;
   std::vector<html::FilterListReport> reports;
   auto filters = startFilters(store, firstMs, &reports);
-  for (const auto& r : reports)
-    std::printf("  %-12s %7zu rules, %6zu dropped, %zu part(s): convert %7.0f ms, compile %7.0f ms%s\n", r.name.c_str(),
-                r.rules, r.dropped, r.parts, r.convertMs, r.compileMs,
-                r.outcome == html::FilterListReport::Outcome::Compiled ? "" : "  (NOT COMPILED)");
-  std::printf("  all lists ready after %.0f ms (pages load unfiltered until then)\n", firstMs);
-  std::fflush(stdout);
+  printFirstStart(reports, firstMs);
   filters.reset();
+
+  // The same lists with the hiding rules that name no site, in a store of their own. Its view is
+  // made while these are the program's filters.
+  std::printf("with generic hiding (not the program's): first start\n");
+  reports.clear();
+  auto genericFilters = startFilters(store + "-generic-hiding", firstMs, &reports, true);
+  printFirstStart(reports, firstMs);
+  auto generic = std::make_unique<View>(app);
+  generic->load(server.url("/plain"));
 
   std::vector<double> later;
   for (int i = 0; i < 5; ++i) {
@@ -229,13 +236,17 @@ int main(int argc, char** argv) {
   auto filtered = std::make_unique<View>(app);
   filtered->load(server.url("/plain"));
 
-  std::vector<double> plainWith, plainWithout, adsWith, adsWithout;
+  std::vector<double> plainWith, plainWithout, plainGeneric, adsWith, adsWithout;
   int hitsWith = 0, hitsWithout = 0;
   for (int r = 0; r < rounds; ++r) {
-    // The two views take turns in either order, so that both see the same machine.
-    const bool filteredFirst = r % 2;
-    for (int k = 0; k < 2; ++k) {
-      const bool f = (k == 0) == filteredFirst;
+    // The views take turns, each round beginning with another, so that all see the same machine.
+    for (int k = 0; k < 3; ++k) {
+      const int which = (r + k) % 3;
+      if (which == 2) {
+        plainGeneric.push_back(generic->load(server.url("/plain")));
+        continue;
+      }
+      const bool f = which == 0;
       View& v = f ? *filtered : *unfiltered;
       (f ? plainWith : plainWithout).push_back(v.load(server.url("/plain")));
       const int before = bannerHits(server);
@@ -243,9 +254,11 @@ int main(int argc, char** argv) {
       (f ? hitsWith : hitsWithout) += bannerHits(server) - before;
     }
   }
-  const double pw = median(plainWith), pwo = median(plainWithout);
+  const double pw = median(plainWith), pwo = median(plainWithout), pg = median(plainGeneric);
   std::printf("page of %d pictures that no rule matches, median of %d: with filters %.1f ms, without %.1f ms, ratio %.3f\n",
               kPictures, rounds, pw, pwo, pw / pwo);
+  std::printf("  the same page with the filters and generic hiding: %.1f ms, ratio %.3f; generic hiding costs %.1f ms\n",
+              pg, pg / pwo, pg - pw);
   const double aw = median(adsWith), awo = median(adsWithout);
   std::printf("page of %d pictures under /ads/banners/ (EasyList blocks them), median of %d: with filters %.1f ms, "
               "without %.1f ms, ratio %.3f; requests that reached the server per load: %.1f with, %.1f without\n",
@@ -254,7 +267,9 @@ int main(int argc, char** argv) {
 
   filtered.reset();
   unfiltered.reset();
+  generic.reset();
   filters.reset();
+  genericFilters.reset();
   std::vector<double> memWith, memWithout;
   for (int r = 0; r < 3; ++r) {
     memWith.push_back(static_cast<double>(runMemoryChild(argv[0], true, store, server.url("/news"))));

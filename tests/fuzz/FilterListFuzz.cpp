@@ -1,10 +1,11 @@
 // Fuzzes the filter list converter. Real: the converter. Input: the first byte chooses the most
-// rules a part may hold (1 to 32, so that splitting is exercised, or WebKit's limit); the rest is
-// the filter list.
+// rules a part may hold (1 to 32, so that splitting is exercised, or WebKit's limit) and whether
+// hiding rules that name no site are kept; the rest is the filter list.
 //
 // Invariants: every part is one valid JSON array of rule objects, within the limit; every address
-// filter is printable ASCII, as WebKit requires; the counts agree with what was written and with
-// their reasons and with the list's lines.
+// filter is printable ASCII, as WebKit requires; a hiding rule names its sites in its address filter,
+// never in a site condition, and without generic hiding names them at all; the counts agree with
+// what was written and with their reasons and with the list's lines.
 
 #include <algorithm>
 #include <cstddef>
@@ -21,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::size_t limit = data[0] < 224 ? data[0] % 32 + 1 : velmora::contentfilter::webKitRuleLimit;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const auto list = velmora::contentfilter::convertFilterList(text, limit);
+  const bool genericHiding = (data[0] >> 5) % 2 == 0;
+  const auto list = velmora::contentfilter::convertFilterList(
+      text, velmora::contentfilter::ConversionOptions{.maxRulesPerPart = limit, .genericHiding = genericHiding});
 
   std::size_t rules = 0;
   for (const auto& part : list.parts) {
@@ -34,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(filter && !filter->empty(), "the address filter is not empty");
       for (const char c : *filter)
         FUZZ_CHECK(c >= 0x20 && c < 0x7F, "the address filter is printable ASCII");
+      if (rule.find("\"css-display-none\"") != std::string_view::npos) {
+        FUZZ_CHECK(rule.find("\"if-domain\":") == std::string_view::npos, "a hiding rule names its sites in its address");
+        FUZZ_CHECK(genericHiding || *filter != ".*", "without generic hiding each hiding rule names its sites");
+      }
     }
     rules += members->size();
   }

@@ -207,7 +207,8 @@ struct HideException {
 
 class Converter {
  public:
-  explicit Converter(std::size_t maxRulesPerPart) : max_(maxRulesPerPart) {}
+  explicit Converter(const ConversionOptions& options)
+      : max_(std::max<std::size_t>(options.maxRulesPerPart, 1)), genericHiding_(options.genericHiding) {}
 
   // A filter with "$badfilter" takes back the same filter without that option, wherever it stands.
   void noteBadFilter(std::string_view text) {
@@ -267,9 +268,26 @@ class Converter {
         if (exception->second.everywhere) continue;
         for (const auto& name : exception->second.domains) rule.domains.excluded.push_back(name);
       }
+      if (!genericHiding_ && rule.domains.included.empty()) {
+        drop(result.counts, "generic-hiding");
+        continue;
+      }
       // Without a condition left, the list's exceptions take the rule back wherever it applied.
       const auto condition = resolveDomains(rule.domains);
       if (!condition) continue;
+      // A rule for named sites names each in its address filter, for that site's documents.
+      // WebKit matches every request of every page against the address filters first and looks at
+      // a rule's sites only then, so thousands of rules with the address filter ".*" and a site
+      // condition slowed every load by half.
+      if (condition->kind == DomainCondition::Kind::IfDomain) {
+        for (const auto& site : condition->domains) {
+          Trigger onSite;
+          onSite.urlFilter = siteUrlFilter(site);
+          onSite.types = Document;
+          hide.push_back(ruleJson(onSite, "css-display-none", rule.selector));
+        }
+        continue;
+      }
       Trigger trigger;
       trigger.domains = *condition;
       hide.push_back(ruleJson(trigger, "css-display-none", rule.selector));
@@ -509,6 +527,7 @@ class Converter {
   }
 
   std::size_t max_;
+  bool genericHiding_;
   ConversionCounts counts_;
   std::vector<std::string> block_, important_, exceptions_, pageExceptions_, hideExceptionRules_;
   std::vector<HideRule> hideRules_;
@@ -529,7 +548,11 @@ void forEachLine(std::string_view text, Each each) {
 }  // namespace
 
 ConvertedList convertFilterList(std::string_view abpText, std::size_t maxRulesPerPart) {
-  Converter converter(std::max<std::size_t>(maxRulesPerPart, 1));
+  return convertFilterList(abpText, ConversionOptions{.maxRulesPerPart = maxRulesPerPart});
+}
+
+ConvertedList convertFilterList(std::string_view abpText, const ConversionOptions& options) {
+  Converter converter(options);
   forEachLine(abpText, [&](std::string_view line) { converter.noteBadFilter(line); });
   forEachLine(abpText, [&](std::string_view line) { converter.line(line); });
   return converter.finish();

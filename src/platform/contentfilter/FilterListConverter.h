@@ -29,8 +29,17 @@ struct ConvertedList {
 // WebKit refuses a rule list with more rules than this.
 inline constexpr std::size_t webKitRuleLimit = 150000;
 
+struct ConversionOptions {
+  std::size_t maxRulesPerPart = webKitRuleLimit;
+  // Hiding rules that name no site they apply on ("##.ad", "~example.com##.ad"). WebKit adds them
+  // as one style sheet to every page, whatever it shows; without them they are counted as left out
+  // under "generic-hiding".
+  bool genericHiding = true;
+};
+
 // Each exception lands in the same part as, and after, every rule it may undo, so a list that has
 // to be split repeats its exceptions in each part. A list without any rule gives no part.
+ConvertedList convertFilterList(std::string_view abpText, const ConversionOptions& options);
 ConvertedList convertFilterList(std::string_view abpText, std::size_t maxRulesPerPart = webKitRuleLimit);
 
 }  // namespace velmora::contentfilter

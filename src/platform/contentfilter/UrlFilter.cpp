@@ -23,6 +23,17 @@ bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 }  // namespace
 
+std::string siteUrlFilter(std::string_view site) {
+  const bool subdomains = site.starts_with('*');
+  if (subdomains) site.remove_prefix(1);
+  std::string out(subdomains ? hostAnchor : hostAnchor.substr(0, hostAnchor.find('(')));
+  for (char c : site) {
+    if (c == '.') out += '\\';
+    out += c;
+  }
+  return out + "[:/]";
+}
+
 UrlFilter patternToUrlFilter(std::string_view pattern) {
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;

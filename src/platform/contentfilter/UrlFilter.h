@@ -26,6 +26,10 @@ UrlFilter patternToUrlFilter(std::string_view pattern);
 // has the same meaning ("\d" becomes "[0-9]", "(?:" becomes "("), refused where it has not.
 UrlFilter regexToUrlFilter(std::string_view regex);
 
+// Every address on a site named as WebKit's domain conditions name it: "*example.com" the name and
+// its subdomains, "example.com" the name alone (a name of normalizeHost's form).
+std::string siteUrlFilter(std::string_view site);
+
 // The host of a pattern that names one host and all of its addresses ("||example.com^"), in the form
 // of normalizeHost; nothing for any other pattern.
 std::optional<std::string> wholeHostOf(std::string_view pattern);

@@ -29,6 +29,14 @@ std::string hide(const std::string& selector, const std::string& condition = "")
          selector + "}}";
 }
 
+// Hiding on one site's documents, the site named in the address filter.
+std::string hideOn(const std::string& selector, const std::string& site) {
+  return R"j({"trigger":{"url-filter":")j" + site + R"j(","resource-type":["document"]},"action":{"type":"css-display-none","selector":)j" +
+         selector + "}}";
+}
+const std::string exampleCom = R"j(^[^:]+://+([^/:]+\\.)?example\\.com[:/])j";
+const std::string exampleComAlone = R"j(^[^:]+://+example\\.com[:/])j";
+
 // The rules of every part, each part checked to be one JSON array.
 std::vector<std::vector<std::string>> partsOf(const ConvertedList& list) {
   std::vector<std::vector<std::string>> parts;
@@ -190,24 +198,61 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, ElementHidingTest,
     ::testing::Values(
         HideCase{"generic", "##.ad-banner", {hide(R"j(".ad-banner")j")}},
-        HideCase{"on_sites", "Example.com,b.org##.ad", {hide(R"j(".ad")j", R"j(,"if-domain":["*example.com","*b.org"])j")}},
+        HideCase{"on_sites", "Example.com,b.org##.ad",
+                 {hideOn(R"j(".ad")j", exampleCom), hideOn(R"j(".ad")j", R"j(^[^:]+://+([^/:]+\\.)?b\\.org[:/])j")}},
         HideCase{"except_on_a_site", "~example.com##.ad", {hide(R"j(".ad")j", R"j(,"unless-domain":["*example.com"])j")}},
         HideCase{"on_a_site_but_not_its_subdomain", "example.com,~shop.example.com##.ad",
-                 {hide(R"j(".ad")j", R"j(,"if-domain":["example.com"])j")}},
+                 {hideOn(R"j(".ad")j", exampleComAlone)}},
         HideCase{"quotes_in_the_selector", R"(example.com##a[href^="https://ads.example/"])",
-                 {hide(R"j("a[href^=\"https://ads.example/\"]")j", R"j(,"if-domain":["*example.com"])j")}},
-        HideCase{"removed", "example.com##.ad .x {remove:true;}", {hide(R"j(".ad .x")j", R"j(,"if-domain":["*example.com"])j")}},
+                 {hideOn(R"j("a[href^=\"https://ads.example/\"]")j", exampleCom)}},
+        HideCase{"removed", "example.com##.ad .x {remove:true;}", {hideOn(R"j(".ad .x")j", exampleCom)}},
         HideCase{"native_has", "example.com##div:has(> a.sponsored):not(:has(b)) + p:has(i)",
-                 {hide(R"j("div:has(> a.sponsored):not(:has(b)) + p:has(i)")j", R"j(,"if-domain":["*example.com"])j")}},
+                 {hideOn(R"j("div:has(> a.sponsored):not(:has(b)) + p:has(i)")j", exampleCom)}},
         HideCase{"generic_taken_back_on_a_site", "##.ad\nexample.com#@#.ad",
                  {hide(R"j(".ad")j", R"j(,"unless-domain":["*example.com"])j")}},
         HideCase{"exception_before_the_rule", "b.org#@#.ad\n##.ad", {hide(R"j(".ad")j", R"j(,"unless-domain":["*b.org"])j")}},
         HideCase{"taken_back_on_a_subdomain", "example.com##.ad\nshop.example.com#@#.ad",
-                 {hide(R"j(".ad")j", R"j(,"if-domain":["example.com"])j")}},
+                 {hideOn(R"j(".ad")j", exampleComAlone)}},
         HideCase{"taken_back_everywhere", "##.ad\nexample.com##.ad\n#@#.ad", {}},
         HideCase{"taken_back_where_it_applies", "example.com##.ad\nexample.com#@#.ad", {}},
         HideCase{"taken_back_on_sites_webkit_cannot_name", "##.ad\ngoogle.*#@#.ad", {}},
         HideCase{"exception_for_another_selector", "##.ad\nexample.com#@#.banner", {hide(R"j(".ad")j")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct GenericHidingCase {
+  const char* name;
+  std::string list;
+  Parts parts;
+  std::size_t leftOut;  // counted as "generic-hiding"
+};
+
+class WithoutGenericHidingTest : public ::testing::TestWithParam<GenericHidingCase> {};
+
+// Hiding rules that name no site they apply on are left out and counted; those on sites stay.
+TEST_P(WithoutGenericHidingTest, KeepsOnlyHidingOnSites) {
+  const auto list = convertFilterList(GetParam().list, ConversionOptions{.genericHiding = false});
+  EXPECT_EQ(partsOf(list), GetParam().parts);
+  const auto expectedBy = GetParam().leftOut ? std::map<std::string, std::size_t>{{"generic-hiding", GetParam().leftOut}}
+                                             : std::map<std::string, std::size_t>{};
+  EXPECT_EQ(list.counts.droppedBy, expectedBy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, WithoutGenericHidingTest,
+    ::testing::Values(
+        GenericHidingCase{"generic", "##.ad-banner\n##.sponsor", {}, 2},
+        GenericHidingCase{"except_on_a_site", "~example.com##.ad", {}, 1},
+        GenericHidingCase{"on_sites", "example.com,~shop.example.com##.ad\nb.org##.x",
+                          {{hideOn(R"j(".ad")j", exampleComAlone),
+                            hideOn(R"j(".x")j", R"j(^[^:]+://+([^/:]+\\.)?b\\.org[:/])j")}},
+                          0},
+        GenericHidingCase{"same_selector_generic_and_on_a_site", "##.ad\nexample.com##.ad",
+                          {{hideOn(R"j(".ad")j", exampleCom)}}, 1},
+        GenericHidingCase{"generic_taken_back_on_a_site", "##.ad\nexample.com#@#.ad", {}, 1},
+        GenericHidingCase{"taken_back_everywhere", "##.ad\n#@#.ad", {}, 0},
+        GenericHidingCase{"hiding_exceptions_alone_write_no_part", "##.ad\n@@||forum.example^$generichide", {}, 1},
+        GenericHidingCase{"network_rules_stay", "||ads.example^\n##.ad",
+                          {{block(R"j("url-filter":"^[^:]+://+([^/:]+\\.)?ads\\.example[:/]")j"), topDocument}}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FilterListConverterTest, ExceptionsFollowWhatTheyUndoAndImportantRulesFollowThem) {

@@ -34,13 +34,17 @@ constexpr bool kCounted = true;
 constexpr bool kCounted = false;
 #endif
 
-// Paths as the generic rules of the big lists catch them, an exception, and hiding by class.
+// Paths as the generic rules of the big lists catch them, an exception, and hiding by class on the
+// test's two sites, on another site and on every site. The page sees only its sites' rule: the
+// program leaves out hiding that names no site.
 constexpr const char* kList =
     "[Adblock Plus 2.0]\n"
     "! Title: the test's list\n"
     "/banner-ad.\n"
     "@@/allowed/*\n"
-    "##.ad-box\n";
+    "127.0.0.1,localhost##.ad-box\n"
+    "example.org##.text\n"
+    "##.text\n";
 
 // The page reports in its title, once loaded, whether the ad box and the text beside it are shown.
 constexpr const char* kPage =
@@ -60,11 +64,14 @@ class ContentBlockingTest : public testing::RealViewTest {
  protected:
   void SetUp() override {
     listFile = scratch.file("lists/easylist.txt", kList).string();
-    testing::LocalHttpServer::Response resource;
-    resource.contentType = "application/octet-stream";
-    resource.body = "x";
-    for (const char* path : {"/ads/banner-ad.js", "/img/banner-ad.png", "/allowed/banner-ad.png", "/img/photo.png"})
-      server.add(path, resource);
+    testing::LocalHttpServer::Response script;
+    script.contentType = "text/javascript";
+    script.body = "var seen = true;";
+    server.add("/ads/banner-ad.js", script);
+    // While the page waits for its script, WebKit fetches the pictures further down ahead of time.
+    // They are real pictures: one that fails to decode is thrown away and asked for a second time.
+    for (const char* path : {"/img/banner-ad.png", "/allowed/banner-ad.png", "/img/photo.png"})
+      server.add(path, testing::LocalHttpServer::Response::onePixelPng());
     server.addPage("/", kPage);
     start();
   }
@@ -105,6 +112,15 @@ class ContentBlockingTest : public testing::RealViewTest {
     view->onDocumentComplete = nullptr;
     return view->LocationName();
   }
+  // Rewrites the note beside the compiled filters as an older program wrote it: the list's checksum
+  // and the number of parts, without the conversion that made them.
+  void noteWithoutConversion() {
+    const auto note = scratch / "cache/content-filters/easylist.source";
+    std::string checksum, parts;
+    std::ifstream(note) >> checksum >> parts;
+    ASSERT_FALSE(parts.empty());
+    std::ofstream(note, std::ios::trunc) << checksum << ' ' << parts << '\n';
+  }
   int blockedHits() const { return server.hits("/ads/banner-ad.js") + server.hits("/img/banner-ad.png"); }
 
   testing::ScratchFolder scratch;
@@ -124,8 +140,8 @@ TEST_F(ContentBlockingTest, BlockedRequestsNeverReachTheServerHiddenElementsAreN
     EXPECT_EQ(view->BlockedRequests(), std::nullopt);
   }
   EXPECT_EQ(blockedHits(), 0);
-  EXPECT_GE(server.hits("/allowed/banner-ad.png"), 1) << "the exception lets its resource through";
-  EXPECT_GE(server.hits("/img/photo.png"), 1);
+  EXPECT_EQ(server.hits("/allowed/banner-ad.png"), 1) << "the exception lets its resource through";
+  EXPECT_EQ(server.hits("/img/photo.png"), 1);
   EXPECT_TRUE(view->BlockingAvailable());
   EXPECT_TRUE(view->BlockingOn());
 }
@@ -135,9 +151,8 @@ TEST_F(ContentBlockingTest, ASiteSwitchedOffLoadsEverythingFromItsNextLoadOnAndS
   view->setBlockingOn(false);
   EXPECT_FALSE(view->BlockingOn());
   EXPECT_EQ(load("127.0.0.1"), kUnfiltered);
-  // WebKit may ask for a resource twice (its preload scanner, then the document); each arrived.
-  EXPECT_GE(server.hits("/ads/banner-ad.js"), 1);
-  EXPECT_GE(server.hits("/img/banner-ad.png"), 1);
+  EXPECT_EQ(server.hits("/ads/banner-ad.js"), 1);
+  EXPECT_EQ(server.hits("/img/banner-ad.png"), 1);
   if (kCounted) {
     EXPECT_EQ(view->BlockedRequests(), 0u);
   }
@@ -153,7 +168,7 @@ TEST_F(ContentBlockingTest, ASiteSwitchedOffLoadsEverythingFromItsNextLoadOnAndS
   EXPECT_EQ(load("127.0.0.1"), kFiltered);
 }
 
-TEST_F(ContentBlockingTest, TheStoreIsCompiledOnceAndAgainForAChangedListOrADamagedStore) {
+TEST_F(ContentBlockingTest, TheStoreIsCompiledOnceAndAgainForAChangedListADamagedStoreOrAnOlderConversion) {
   ASSERT_EQ(report->outcome, Outcome::Compiled) << report->failure;
   EXPECT_GT(report->rules, 0u);
   const auto damage = [this] {
@@ -171,6 +186,8 @@ TEST_F(ContentBlockingTest, TheStoreIsCompiledOnceAndAgainForAChangedListOrADama
       {"a start after it", [] {}, Outcome::Loaded},
       {"a damaged store", damage, Outcome::Compiled},
       {"a start after the rebuild", [] {}, Outcome::Loaded},
+      {"a store noted by an older conversion", [this] { noteWithoutConversion(); }, Outcome::Compiled},
+      {"a start after that", [] {}, Outcome::Loaded},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

@@ -72,12 +72,7 @@ TEST(ListedHostsViewTest, RequestsToHostsTheListsNameNeverLeaveThePageWhileThePa
   gtk_widget_show_all(window);
   view.Navigate("http://www.example.org/");
   EXPECT_TRUE(testing::runLoopUntil([&] { return view.LocationName() == "loaded"; })) << view.LocationName();
-  for (const Request& r : requests) {
-    if (r.blocked)
-      EXPECT_EQ(server.hits(r.path), 0) << r.url;
-    else
-      EXPECT_GE(server.hits(r.path), 1) << r.url;
-  }
+  for (const Request& r : requests) EXPECT_EQ(server.hits(r.path), r.blocked ? 0 : 1) << r.url;
   gtk_widget_destroy(window);
 }
 

@@ -38,6 +38,17 @@ class LocalHttpServer {
       r.body = std::move(html);
       return r;
     }
+    // A picture of one pixel that WebKit decodes. A body that is not a picture fails to decode,
+    // and WebKit then throws away a preloaded copy and asks for it again when the page needs it.
+    static Response onePixelPng() {
+      Response r;
+      r.contentType = "image/png";
+      r.body = std::string(
+          "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\rIDATx\x9c"
+          "c\xf8\xff\xff?\0\x05\xfe\x02\xfe\xa7\x35\x81\x84\0\0\0\0IEND\xae\x42\x60\x82",
+          67);
+      return r;
+    }
     static Response redirectTo(std::string location) {
       Response r;
       r.status = 302;

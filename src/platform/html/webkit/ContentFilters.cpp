@@ -38,9 +38,15 @@ void offLoop(const Lifetime& lifetime, std::function<void()> work, std::function
 
 double msSince(gint64 start) { return static_cast<double>(g_get_monotonic_time() - start) / 1000.0; }
 
-// The file beside a list's compiled filters that names the list's checksum and its number of parts.
+// The file beside a list's compiled filters that names the list's checksum, its number of parts and
+// the conversion that made them.
 std::string sourceFile(const std::string& folder, const std::string& name) {
   return folder + "/" + name + ".source";
+}
+// Changes whenever the same list becomes other rules, so that filters compiled by an older
+// conversion or with other options are compiled anew.
+std::string conversionTag(const contentfilter::ConversionOptions& options) {
+  return std::string("conversion-2") + (options.genericHiding ? "-generic-hiding" : "");
 }
 std::string partIdentifier(const std::string& name, std::size_t part) { return name + "-" + std::to_string(part); }
 
@@ -137,9 +143,10 @@ void ContentFilters::prepare(List& list, bool mayLoad) {
   auto prepared = std::make_shared<List::Prepared>();
   const std::string path = list.source.path;
   const std::string recorded = mayLoad ? sourceFile(options_.storeFolder, list.source.name) : std::string();
+  const contentfilter::ConversionOptions conversion{.genericHiding = options_.genericHiding};
   offLoop(
       lifetime_,
-      [prepared, path, recorded] {
+      [prepared, path, recorded, conversion] {
         const gint64 start = g_get_monotonic_time();
         gchar* text = nullptr;
         gsize length = 0;
@@ -155,13 +162,14 @@ void ContentFilters::prepare(List& list, bool mayLoad) {
         gchar* stored = nullptr;
         if (!recorded.empty() && g_file_get_contents(recorded.c_str(), &stored, nullptr, nullptr)) {
           std::istringstream in(stored);
-          std::string checksum;
+          std::string checksum, tag;
           std::size_t parts = 0;
-          if (in >> checksum >> parts && checksum == prepared->checksum) prepared->storedParts = parts;
+          if (in >> checksum >> parts >> tag && checksum == prepared->checksum && tag == conversionTag(conversion))
+            prepared->storedParts = parts;
           g_free(stored);
         }
         if (prepared->storedParts == 0) {
-          auto converted = contentfilter::convertFilterList(std::string_view(text, length));
+          auto converted = contentfilter::convertFilterList(std::string_view(text, length), conversion);
           prepared->parts = std::move(converted.parts);
           prepared->counts = std::move(converted.counts);
         }
@@ -220,7 +228,8 @@ void ContentFilters::save(List& list, std::size_t part) {
     list.report.compileMs = msSince(list.compileStart);
     // The checksum is written last: a start that ends half-way through compiles the list again.
     const std::string recorded = sourceFile(options_.storeFolder, list.source.name);
-    const std::string line = prepared.checksum + " " + std::to_string(prepared.parts.size()) + "\n";
+    const std::string line = prepared.checksum + " " + std::to_string(prepared.parts.size()) + " " +
+                             conversionTag({.genericHiding = options_.genericHiding}) + "\n";
     offLoop(
         lifetime_,
         [recorded, line] {
@@ -274,7 +283,7 @@ void ContentFilters::finish(List& list, FilterListReport::Outcome outcome, std::
       break;
     case FilterListReport::Outcome::Compiled:
       log::message("content filters of " + list.source.name + " compiled: " + std::to_string(report.rules) +
-                   " rules; dropped as WebKit cannot express them: " + std::to_string(report.dropped) +
+                   " rules; left out: " + std::to_string(report.dropped) +
                    (report.dropped ? " (" + droppedText(list.prepared->counts) + ")" : ""));
       break;
     case FilterListReport::Outcome::Failed:

@@ -41,7 +41,7 @@ struct FilterListReport {
   Outcome outcome = Outcome::Failed;
   std::size_t parts = 0;
   std::size_t rules = 0;    // converted: the rules written
-  std::size_t dropped = 0;  // converted: the list's rules that WebKit's filters cannot express
+  std::size_t dropped = 0;  // converted: the list's rules left out (WebKit cannot express them, generic hiding)
   double convertMs = 0;     // converted: reading, checksum and conversion, on the worker
   double compileMs = 0;     // converted: WebKit's compilation and saving of every part
   std::string failure;
@@ -50,9 +50,10 @@ struct FilterListReport {
 // The program's content filters: each list is converted to WebKit's content-blocker rules and
 // compiled into a store in the cache folder once, in the background; a later start loads the
 // compiled filters without converting. The store keeps, beside each list's filters, the checksum of
-// the list they came from: a changed list (a Debian update) is compiled anew, and so is a filter
-// the store cannot load (damaged). Views take the filters as each list is ready: until then a page
-// loads unfiltered. One exists per program; views made while it lives use it.
+// the list they came from and the conversion that made them: a changed list (a Debian update) or a
+// changed conversion is compiled anew, and so is a filter the store cannot load (damaged). Views
+// take the filters as each list is ready: until then a page loads unfiltered. One exists per
+// program; views made while it lives use it.
 class ContentFilters {
  public:
   struct Options {
@@ -60,6 +61,9 @@ class ContentFilters {
     std::string storeFolder;                       // made when missing
     profile::BlockingChoices* choices = nullptr;   // the sites the user switched blocking off for
     std::function<void(const FilterListReport&)> listDone;  // each list's outcome, on the loop
+    // Hiding rules that name no site become one style sheet that WebKit adds to every page, which
+    // every load pays for; they are left out unless asked for.
+    bool genericHiding = false;
   };
   explicit ContentFilters(Options options);
   ~ContentFilters();
