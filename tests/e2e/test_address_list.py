@@ -21,6 +21,7 @@ import pyatspi
 import driver
 from test_accessibility import Screen, children, click, has
 from test_full_screen import start_window_manager
+from test_profile_guard import end_with_ctrl_q
 
 # Title, path, visits: the list offers them in this order for "zebra".
 REMEMBERED = [("Zebra Crossing", "/zebra.html", 30), ("Zebra Finch", "/finch.html", 20), ("Zebra Dun", "/dun.html", 10)]
@@ -245,6 +246,9 @@ def test(binary):
                 check_readable_on_each_skin(browser, screen, main, host)
                 check_one_row_high(browser, screen, main, host)
                 check_choosing(browser, screen, main, host)
+                # Ended as a user ends it: after a killed run the next start would first ask about the
+                # last session, and that question, not the main window, would have the keyboard.
+                end_with_ctrl_q(browser, main)
             finally:
                 browser.close()
             home.wait_unused()
