@@ -29,7 +29,12 @@ velmora_start_xvfb() {
   velmora_at_exit velmora_stop_xvfb
   export DISPLAY=$display
   for _ in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
+    if xdpyinfo >/dev/null 2>&1; then
+      # The tests press and release keys one at a time; on a busy machine a release that comes late
+      # would otherwise let the server repeat the key, and a test would see two presses for one.
+      xset r off
+      return 0
+    fi
     sleep 0.1
   done
   echo "the virtual X server on $display did not answer" >&2
